@@ -1,0 +1,37 @@
+# The two set-up commands: `make run` and `make test`. Both install what is missing first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps configure build bench asan fuzz format
+
+run: build
+	$(BUILD)/src/host/sepal
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake --preset default -B $(BUILD)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+bench: deps
+	cmake --preset release -B build-release
+	cmake --build build-release -j $(JOBS) --target benchmarks
+	for b in build-release/bench/bench_*; do $$b; done
+
+asan: deps
+	cmake --preset asan -B build-asan
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	cmake --preset fuzz -B build-fuzz
+	cmake --build build-fuzz -j $(JOBS)
+
+format:
+	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

@@ -1,0 +1,15 @@
+#include "main.h"
+#include "main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lumewright"));
+    QApplication::setApplicationName(QStringLiteral("sepal"));
+
+    sepal::MainWindow window;
+    sepal::App app(&window);
+    window.showAfterFirstFrame();
+    return QApplication::exec();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace sepal {
+
+// The program's one top-level window: 1120 x 720 logical pixels at (10, 10), titled "sepal",
+// made visible only once its first frame has been drawn.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    // Shows the window after the first frame of its content has been rendered off screen.
+    void showAfterFirstFrame();
+
+signals:
+    void firstFrameDrawn();
+};
+
+} // namespace sepal

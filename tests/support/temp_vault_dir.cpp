@@ -1,0 +1,1 @@
+#include "temp_vault_dir.h"
