@@ -1,0 +1,81 @@
+#pragma once
+
+#include "secret_key.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <stdexcept>
+
+namespace sepal {
+
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// A file or payload that is not what it must be. The message is shown to the user as is.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// This key does not open this sealed payload.
+class WrongPasswordException : public std::exception {
+public:
+    const char *what() const noexcept override { return "wrong key"; }
+};
+
+struct KdfParams {
+    int memoryKiB = 0;
+    int iterations = 0;
+    int parallelism = 0;
+    QByteArray salt;
+
+    // 64 MiB, 3 passes, 1 lane, a fresh 16-byte salt.
+    static KdfParams generate();
+    static KdfParams fromJson(const rapidjson::Value &object);
+    void toJson(JsonWriter &writer) const;
+    bool operator==(const KdfParams &) const = default;
+};
+
+struct Sealed {
+    QByteArray nonce;
+    QByteArray cipherText;
+    QByteArray mac;
+};
+
+struct VaultEnvelope {
+    KdfParams kdf;
+    Sealed sealed;
+
+    static VaultEnvelope fromJson(const rapidjson::Value &object);
+    void toJson(JsonWriter &writer) const;
+    // Compact UTF-8 JSON of the whole file.
+    QByteArray toJsonBytes() const;
+    // Parses a whole file; FormatError on anything that is not a valid envelope.
+    static VaultEnvelope fromJsonBytes(const QByteArray &bytes);
+};
+
+// n bytes from the operating system's secure random generator.
+QByteArray randomBytes(int count);
+
+namespace VaultCrypto {
+
+// Argon2id v1.3 of the password's UTF-8 bytes, 32-byte output, on a background worker.
+QCoro::Task<SecretKey> deriveKey(QString password, KdfParams params);
+
+// The same derivation on the calling thread (benchmarks, the worker itself).
+SecretKey deriveKeySync(const QByteArray &passwordUtf8, const KdfParams &params);
+
+// AES-256-GCM under a 32-byte key with a fresh 12-byte nonce, empty AAD.
+Sealed seal(const SecretKey &key, const QString &text);
+
+// Opens and decodes strict UTF-8; WrongPasswordException when the tag does not verify.
+QString open(const SecretKey &key, const Sealed &sealed);
+
+} // namespace VaultCrypto
+
+} // namespace sepal

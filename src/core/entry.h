@@ -1,0 +1,91 @@
+#pragma once
+
+#include "crypto.h"
+#include "date_time.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace sepal {
+
+struct PasswordHistory {
+    QString password;
+    DateTime changedAt;
+
+    static PasswordHistory fromJson(const rapidjson::Value &object);
+    void toJson(JsonWriter &writer) const;
+    bool operator==(const PasswordHistory &) const = default;
+};
+
+// What an edit changes; fields left empty keep their value.
+struct EntryChanges {
+    bool favorite = false;
+    std::optional<QString> title;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> url;
+    std::optional<QString> notes;
+};
+
+struct Entry {
+    static constexpr int maxHistory = 20;
+
+    QString id;
+    QString title;
+    QString username;
+    QString password;
+    QString url;
+    QString notes;
+    bool favorite = false;
+    DateTime createdAt;
+    DateTime updatedAt;
+    DateTime passwordChangedAt;
+    QList<PasswordHistory> history; // newest first
+    std::optional<int> breachCount;
+
+    // A fresh entry with a new identifier and all three times set to now.
+    static Entry create(const QString &title, const QString &username, const QString &password,
+                        const QString &url, const QString &notes, DateTime now);
+
+    Entry edit(const EntryChanges &changes, DateTime now) const;
+    QString domain() const { return domainOf(url); }
+    static QString domainOf(const QString &url);
+
+    static Entry fromJson(const rapidjson::Value &object);
+    void toJson(JsonWriter &writer) const;
+    bool operator==(const Entry &) const = default;
+};
+
+// 16 lowercase hexadecimal digits from 8 random bytes.
+QString newEntryId();
+
+// Sorts by title, case-insensitively, by UTF-16 code unit.
+void sortEntries(QList<Entry> &entries);
+
+// What an UnlockSettings::copyWith changes.
+struct SettingsChanges {
+    std::optional<bool> checkUpdates;
+    std::optional<QByteArray> pinSalt;
+    std::optional<QByteArray> pinHash;
+    bool clearPin = false;
+    bool clearTouchId = false;
+};
+
+struct UnlockSettings {
+    std::optional<QByteArray> pinSalt;
+    std::optional<QByteArray> pinHash;
+    std::optional<QString> touchIdState;
+    bool checkUpdates = true;
+
+    UnlockSettings copyWith(const SettingsChanges &changes) const;
+
+    // A missing or null value gives the defaults.
+    static UnlockSettings fromJson(const rapidjson::Value *value);
+    void toJson(JsonWriter &writer) const;
+    bool operator==(const UnlockSettings &) const = default;
+};
+
+} // namespace sepal

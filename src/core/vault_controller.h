@@ -1,0 +1,129 @@
+#pragma once
+
+#include "crypto.h"
+#include "date_time.h"
+#include "entry.h"
+#include "vault_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sepal {
+
+class HealthReport;
+
+enum class VaultStatus { loading, needsSetup, locked, unlocked };
+enum class PinResult { ok, wrong, lockedOut, unavailable };
+enum class TouchIdResult { ok, cancelled, fingerprintsChanged, unavailable };
+
+// What the controller is built on; tests replace the directory, the clock and the Argon2
+// parameters of new keys.
+struct VaultControllerOptions {
+    VaultStore store;
+    Clock clock = systemNow;
+    std::function<KdfParams()> kdfFactory = KdfParams::generate;
+};
+
+// The one owner of vault state for the whole run. Screens read it and call its operations;
+// `changed` tells them to rebuild. Only the controller writes the vault.
+class VaultController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxPinFailures = 3;
+    static constexpr qint64 quickUnlockWindowUsecs = 24 * usecsPerHour;
+    static constexpr qint64 touchIdWindowUsecs = 7 * usecsPerDay;
+
+    explicit VaultController(VaultControllerOptions options = {}, QObject *parent = nullptr);
+    ~VaultController() override;
+
+    VaultStatus status() const { return _status; }
+    const QList<Entry> &entries() const { return _entries; }
+    const UnlockSettings &settings() const { return _settings; }
+    int pinFailures() const { return _pinFailures; }
+    bool touchIdWasReset() const { return _touchIdWasReset; }
+    void clearTouchIdWasReset() { _touchIdWasReset = false; }
+    DateTime now() const { return _clock(); }
+    const VaultStore &store() const { return _store; }
+
+    // Start-up, setup, unlock, lock and save.
+    QCoro::Task<> init();
+    QCoro::Task<> create(QString masterPassword);
+    QCoro::Task<bool> unlock(QString masterPassword);
+    void lock(bool requireMaster = false);
+    QCoro::Task<bool> verifyMasterPassword(QString password);
+    QCoro::Task<> changeMasterPassword(QString newMasterPassword);
+    QCoro::Task<> setCheckUpdates(bool value);
+
+    // Entry operations.
+    std::optional<Entry> byId(const std::optional<QString> &id) const;
+    QCoro::Task<> upsert(Entry entry);
+    QCoro::Task<> remove(QString id);
+    QCoro::Task<> toggleFavorite(QString id);
+    QCoro::Task<> addAll(QList<Entry> entries);
+
+    // Quick unlock with a PIN.
+    bool canQuickUnlock() const;
+    QCoro::Task<PinResult> unlockWithPin(QString pin);
+    static bool isPinAcceptable(const QString &pin);
+    QCoro::Task<> setPin(QString pin);
+    QCoro::Task<> removePin();
+
+    // Biometric unlock.
+    bool canUseTouchId() const;
+    bool touchIdNeedsMaster() const;
+    QCoro::Task<TouchIdResult> unlockWithTouchId();
+
+    // Health report, cached until the entries change.
+    const HealthReport &health();
+
+    // Breach lookup of every distinct password.
+    QCoro::Task<> checkBreaches(std::function<void(int done, int total)> onProgress = {});
+
+signals:
+    void changed();
+
+private:
+    void _notify() { emit changed(); }
+    void _openWith(SecretKey key, const VaultEnvelope &envelope);
+    QCoro::Task<> _save(bool rekeyed = false);
+    void _setEntries(QList<Entry> entries);
+
+    static QByteArray _hashPin(const QString &pin, const QByteArray &salt);
+    QCoro::Task<bool> _quickOpen();
+    void _dropQuickUnlock();
+
+    QCoro::Task<> _syncTouchId();
+    QCoro::Task<> _writeTouchBlob();
+    QCoro::Task<> _invalidateTouchId(QMap<QString, QString> blob);
+
+    VaultStatus _status = VaultStatus::loading;
+    QList<Entry> _entries;
+    UnlockSettings _settings;
+    int _pinFailures = 0;
+    bool _touchIdWasReset = false;
+
+    VaultStore _store;
+    Clock _clock;
+    std::function<KdfParams()> _kdfFactory;
+    SecretKey _key;
+    std::optional<KdfParams> _kdf;
+    std::optional<DateTime> _masterAt;
+    bool _masterRequired = false;
+    std::optional<QMap<QString, QString>> _touchBlob;
+    std::shared_ptr<const HealthReport> _health;
+
+    // Saves write one after another, each the state of its own call.
+    quint64 _nextSaveTicket = 0;
+    quint64 _servingSaveTicket = 0;
+
+signals:
+    void _saveTurnTaken(QPrivateSignal);
+};
+
+} // namespace sepal
