@@ -23,11 +23,11 @@ struct PasswordHistory {
 // What an edit changes; fields left empty keep their value.
 struct EntryChanges {
     bool favorite = false;
-    std::optional<QString> title;
-    std::optional<QString> username;
-    std::optional<QString> password;
-    std::optional<QString> url;
-    std::optional<QString> notes;
+    std::optional<QString> title = std::nullopt;
+    std::optional<QString> username = std::nullopt;
+    std::optional<QString> password = std::nullopt;
+    std::optional<QString> url = std::nullopt;
+    std::optional<QString> notes = std::nullopt;
 };
 
 struct Entry {
@@ -67,9 +67,9 @@ void sortEntries(QList<Entry> &entries);
 
 // What an UnlockSettings::copyWith changes.
 struct SettingsChanges {
-    std::optional<bool> checkUpdates;
-    std::optional<QByteArray> pinSalt;
-    std::optional<QByteArray> pinHash;
+    std::optional<bool> checkUpdates = std::nullopt;
+    std::optional<QByteArray> pinSalt = std::nullopt;
+    std::optional<QByteArray> pinHash = std::nullopt;
     bool clearPin = false;
     bool clearTouchId = false;
 };

@@ -28,6 +28,8 @@ struct VaultControllerOptions {
     VaultStore store;
     Clock clock = systemNow;
     std::function<KdfParams()> kdfFactory = KdfParams::generate;
+    // Starts clearing a copied secret from the clipboard; called by every lock.
+    std::function<void()> clearClipboard;
 };
 
 // The one owner of vault state for the whole run. Screens read it and call its operations;
@@ -90,6 +92,12 @@ signals:
 
 private:
     void _notify() { emit changed(); }
+    struct Payload {
+        UnlockSettings settings;
+        QList<Entry> entries;
+    };
+    static Payload _readPayload(const SecretKey &key, const VaultEnvelope &envelope);
+    void _applyPayload(Payload payload, const KdfParams &kdf);
     void _openWith(SecretKey key, const VaultEnvelope &envelope);
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);
@@ -111,6 +119,7 @@ private:
     VaultStore _store;
     Clock _clock;
     std::function<KdfParams()> _kdfFactory;
+    std::function<void()> _clearClipboard;
     SecretKey _key;
     std::optional<KdfParams> _kdf;
     std::optional<DateTime> _masterAt;

@@ -1,0 +1,81 @@
+#include "json_read.h"
+
+namespace sepal::json {
+
+namespace {
+
+[[noreturn]] void wrongType(const char *key, const char *expected) {
+    throw FormatError(std::string("\"") + key + "\" must be " + expected);
+}
+
+} // namespace
+
+const rapidjson::Value *member(const rapidjson::Value &object, const char *key) {
+    const auto it = object.FindMember(key);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+QString toQString(const rapidjson::Value &value) {
+    return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
+}
+
+QString requiredString(const rapidjson::Value &object, const char *key) {
+    const auto *value = member(object, key);
+    if (!value || !value->IsString())
+        wrongType(key, "a string");
+    return toQString(*value);
+}
+
+std::optional<QString> optionalString(const rapidjson::Value &object, const char *key) {
+    const auto *value = member(object, key);
+    if (!value || value->IsNull())
+        return std::nullopt;
+    if (!value->IsString())
+        wrongType(key, "a string");
+    return toQString(*value);
+}
+
+std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key) {
+    const auto *value = member(object, key);
+    if (!value || value->IsNull())
+        return std::nullopt;
+    if (!value->IsBool())
+        wrongType(key, "a boolean");
+    return value->GetBool();
+}
+
+std::optional<int> optionalInt(const rapidjson::Value &object, const char *key) {
+    const auto *value = member(object, key);
+    if (!value || value->IsNull())
+        return std::nullopt;
+    if (!value->IsInt())
+        wrongType(key, "an integer");
+    return value->GetInt();
+}
+
+int requiredInt(const rapidjson::Value &object, const char *key) {
+    const auto value = optionalInt(object, key);
+    if (!value)
+        wrongType(key, "an integer");
+    return *value;
+}
+
+QByteArray base64(const QString &text, const char *key) {
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || text.size() % 4 != 0)
+        throw FormatError(std::string("\"") + key + "\" is not valid Base64");
+    return *decoded;
+}
+
+void writeString(JsonWriter &writer, const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+}
+
+void writeBase64(JsonWriter &writer, const QByteArray &bytes) {
+    const QByteArray encoded = bytes.toBase64();
+    writer.String(encoded.constData(), rapidjson::SizeType(encoded.size()));
+}
+
+} // namespace sepal::json

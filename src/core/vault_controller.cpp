@@ -1,0 +1,169 @@
+#include "vault_controller.h"
+
+#include <QScopeGuard>
+
+#include <QCoro/QCoroSignal>
+
+namespace sepal {
+
+VaultController::VaultController(VaultControllerOptions options, QObject *parent)
+    : QObject(parent), _store(std::move(options.store)), _clock(std::move(options.clock)),
+      _kdfFactory(std::move(options.kdfFactory)),
+      _clearClipboard(std::move(options.clearClipboard)) {}
+
+VaultController::~VaultController() = default;
+
+QCoro::Task<> VaultController::init() {
+    const bool exists = co_await _store.exists();
+    if (exists)
+        _touchBlob = co_await _store.readTouchId();
+    _status = exists ? VaultStatus::locked : VaultStatus::needsSetup;
+    _notify();
+}
+
+QCoro::Task<> VaultController::create(QString masterPassword) {
+    const KdfParams params = _kdfFactory();
+    _key = co_await VaultCrypto::deriveKey(std::move(masterPassword), params);
+    _kdf = params;
+    _settings = {};
+    _masterAt = now();
+    _setEntries({});
+    co_await _store.deleteTouchId();
+    _touchBlob.reset();
+    co_await _save();
+    _status = VaultStatus::unlocked;
+    _notify();
+}
+
+QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
+    const VaultEnvelope envelope = co_await _store.read();
+    SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
+    try {
+        _openWith(std::move(key), envelope);
+    } catch (const WrongPasswordException &) {
+        co_return false;
+    }
+    _masterAt = now();
+    _pinFailures = 0;
+    _masterRequired = false;
+    // The vault is open even if the biometric sync fails; the screens must hear of it.
+    auto notifyAnyway = qScopeGuard([this] { _notify(); });
+    co_await _syncTouchId();
+    co_return true;
+}
+
+VaultController::Payload VaultController::_readPayload(const SecretKey &key,
+                                                       const VaultEnvelope &envelope) {
+    const QByteArray text = VaultCrypto::open(key, envelope.sealed).toUtf8();
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(text.constData(), text.size());
+    if (document.HasParseError() || !document.IsObject())
+        throw FormatError("The vault's content is damaged");
+    const auto entries = document.FindMember("entries");
+    if (entries == document.MemberEnd() || !entries->value.IsArray())
+        throw FormatError("The vault's content is damaged");
+
+    Payload payload;
+    const auto settings = document.FindMember("settings");
+    payload.settings =
+        UnlockSettings::fromJson(settings == document.MemberEnd() ? nullptr : &settings->value);
+    payload.entries.reserve(entries->value.Size());
+    for (const auto &item : entries->value.GetArray())
+        payload.entries.append(Entry::fromJson(item));
+    return payload;
+}
+
+void VaultController::_applyPayload(Payload payload, const KdfParams &kdf) {
+    _kdf = kdf;
+    _settings = std::move(payload.settings);
+    _setEntries(std::move(payload.entries));
+    _status = VaultStatus::unlocked;
+}
+
+void VaultController::_openWith(SecretKey key, const VaultEnvelope &envelope) {
+    Payload payload = _readPayload(key, envelope);
+    _key = std::move(key);
+    _applyPayload(std::move(payload), envelope.kdf);
+}
+
+void VaultController::lock(bool requireMaster) {
+    if (_status != VaultStatus::unlocked)
+        return;
+    _setEntries({});
+    _pinFailures = 0;
+    if (_clearClipboard)
+        _clearClipboard();
+    _status = VaultStatus::locked;
+    if (requireMaster)
+        _masterRequired = true;
+    if (!canQuickUnlock())
+        _dropQuickUnlock();
+    _notify();
+}
+
+QCoro::Task<bool> VaultController::verifyMasterPassword(QString password) {
+    if (!_kdf)
+        co_return false;
+    const SecretKey derived = co_await VaultCrypto::deriveKey(std::move(password), *_kdf);
+    co_return !_key.empty() && derived.equals(_key);
+}
+
+QCoro::Task<> VaultController::changeMasterPassword(QString newMasterPassword) {
+    const KdfParams params = _kdfFactory();
+    SecretKey key = co_await VaultCrypto::deriveKey(std::move(newMasterPassword), params);
+    if (_status != VaultStatus::unlocked)
+        co_return;
+    _key = std::move(key);
+    _kdf = params;
+    _masterAt = now();
+    co_await _save(true);
+    if (_settings.touchIdState)
+        co_await _writeTouchBlob();
+}
+
+QCoro::Task<> VaultController::setCheckUpdates(bool value) {
+    if (_status != VaultStatus::unlocked)
+        co_return;
+    _settings = _settings.copyWith({.checkUpdates = value});
+    _notify();
+    co_await _save();
+}
+
+void VaultController::_setEntries(QList<Entry> entries) {
+    sortEntries(entries);
+    _entries = std::move(entries);
+    _health.reset();
+}
+
+QCoro::Task<> VaultController::_save(bool rekeyed) {
+    // Seal now, so the save stores the state of this call even if the vault locks or is
+    // re-keyed before the file is written.
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    writer.StartObject();
+    writer.Key("entries");
+    writer.StartArray();
+    for (const auto &entry : _entries)
+        entry.toJson(writer);
+    writer.EndArray();
+    writer.Key("settings");
+    _settings.toJson(writer);
+    writer.Key("savedAt");
+    const QByteArray savedAt = now().toText().toLatin1();
+    writer.String(savedAt.constData(), rapidjson::SizeType(savedAt.size()));
+    writer.EndObject();
+    const QString payload = QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
+    const VaultEnvelope envelope{*_kdf, VaultCrypto::seal(_key, payload)};
+
+    // Saves share one temporary file, so they take turns in the order they were started.
+    const quint64 ticket = _nextSaveTicket++;
+    while (_servingSaveTicket != ticket)
+        co_await qCoro(this, &VaultController::_saveTurnTaken);
+    auto passTurn = qScopeGuard([this] {
+        ++_servingSaveTicket;
+        emit _saveTurnTaken(QPrivateSignal());
+    });
+    co_await _store.write(envelope, rekeyed);
+}
+
+} // namespace sepal
