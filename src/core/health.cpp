@@ -1,0 +1,101 @@
+#include "health.h"
+
+#include "password_tools.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace sepal {
+
+namespace {
+
+constexpr std::array allIssues{Issue::weak, Issue::reused, Issue::old, Issue::breached};
+
+// Penalties in tenths, so the score is computed exactly.
+int penaltyTenths(IssueSet issues) {
+    int tenths = 0;
+    if (issues.contains(Issue::breached))
+        tenths += 10;
+    if (issues.contains(Issue::reused))
+        tenths += 6;
+    if (issues.contains(Issue::weak))
+        tenths += 6;
+    if (issues.contains(Issue::old))
+        tenths += 2;
+    return std::min(tenths, 10);
+}
+
+} // namespace
+
+QString issueLabel(Issue issue) {
+    switch (issue) {
+    case Issue::weak:
+        return u"Lemah"_s;
+    case Issue::reused:
+        return u"Dipakai ulang"_s;
+    case Issue::old:
+        return u"Lebih dari 1 tahun"_s;
+    case Issue::breached:
+        return u"Bocor"_s;
+    }
+    return {};
+}
+
+QList<Issue> IssueSet::toList() const {
+    QList<Issue> list;
+    for (const Issue i : allIssues) {
+        if (contains(i))
+            list.append(i);
+    }
+    return list;
+}
+
+HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now) {
+    QHash<QString, int> uses;
+    uses.reserve(entries.size());
+    for (const Entry &entry : entries) {
+        if (!entry.password.isEmpty())
+            ++uses[entry.password];
+    }
+
+    const DateTime cutOff = now.addUsecs(-oldAfterUsecs);
+    HealthReport report;
+    qint64 penaltySum = 0;
+    for (const Entry &entry : entries) {
+        if (entry.password.isEmpty())
+            continue;
+        ++report._total;
+        IssueSet issues;
+        if (estimateStrength(entry.password) <= Strength::weak)
+            issues.insert(Issue::weak);
+        if (uses.value(entry.password) > 1)
+            issues.insert(Issue::reused);
+        if (entry.passwordChangedAt < cutOff)
+            issues.insert(Issue::old);
+        if (entry.breachCount.value_or(0) > 0)
+            issues.insert(Issue::breached);
+        if (issues.isEmpty())
+            continue;
+        for (const Issue i : issues.toList())
+            ++report._counts[qsizetype(i)];
+        penaltySum += penaltyTenths(issues);
+        report._indexById.insert(entry.id, report._issues.size());
+        report._issues.append({entry.id, issues});
+    }
+    if (report._total > 0) {
+        // (1 - penalties / total) * 100 with penalties in tenths, rounded half away from zero;
+        // the value is never negative, so adding half and truncating does that exactly.
+        const qint64 numerator = (10 * qint64(report._total) - penaltySum) * 10;
+        const qint64 denominator = report._total;
+        report._score = int((2 * numerator + denominator) / (2 * denominator));
+    }
+    return report;
+}
+
+IssueSet HealthReport::issuesOf(const QString &id) const {
+    const auto found = _indexById.constFind(id);
+    return found == _indexById.cend() ? IssueSet() : _issues[*found].second;
+}
+
+} // namespace sepal

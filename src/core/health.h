@@ -1,0 +1,62 @@
+#pragma once
+
+#include "date_time.h"
+#include "entry.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+namespace sepal {
+
+enum class Issue { weak, reused, old, breached };
+
+QString issueLabel(Issue issue);
+
+// A set of issues, iterated in the order of Issue.
+class IssueSet {
+public:
+    IssueSet() = default;
+    IssueSet(std::initializer_list<Issue> issues) {
+        for (const Issue i : issues)
+            insert(i);
+    }
+    void insert(Issue issue) { _bits |= bit(issue); }
+    bool contains(Issue issue) const { return _bits & bit(issue); }
+    bool isEmpty() const { return _bits == 0; }
+    QList<Issue> toList() const;
+    bool operator==(const IssueSet &) const = default;
+
+private:
+    static unsigned bit(Issue issue) { return 1u << unsigned(issue); }
+    unsigned _bits = 0;
+};
+
+// The judgement of a whole vault: flagged entries, counts and a score from 0 to 100.
+class HealthReport {
+public:
+    static constexpr qint64 oldAfterUsecs = 365 * usecsPerDay;
+
+    // Entries with an empty password are not judged.
+    static HealthReport analyze(const QList<Entry> &entries, DateTime now);
+
+    // Entry id and its issues, for entries with at least one, in the order of the entry list.
+    const QList<std::pair<QString, IssueSet>> &issues() const { return _issues; }
+    IssueSet issuesOf(const QString &id) const;
+    int count(Issue issue) const { return _counts[qsizetype(issue)]; }
+    int score() const { return _score; }
+    int total() const { return _total; }
+
+private:
+    QList<std::pair<QString, IssueSet>> _issues;
+    QHash<QString, qsizetype> _indexById;
+    std::array<int, 4> _counts{};
+    int _score = 100;
+    int _total = 0;
+};
+
+} // namespace sepal

@@ -1,0 +1,134 @@
+#include "core/health.h"
+
+#include <QTest>
+
+using namespace sepal;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const DateTime now = DateTime::fromUsecsSinceEpoch(1'750'000'000'000'000);
+const DateTime recently = now.addUsecs(-usecsPerDay);
+const DateTime longAgo = now.addUsecs(-400 * usecsPerDay);
+
+Entry login(const QString &id, const QString &password, DateTime changedAt = recently,
+            std::optional<int> breachCount = std::nullopt) {
+    Entry entry;
+    entry.id = id;
+    entry.title = id;
+    entry.password = password;
+    entry.createdAt = entry.updatedAt = entry.passwordChangedAt = changedAt;
+    entry.breachCount = breachCount;
+    return entry;
+}
+
+// Strong, distinct passwords for entries that must stay clean.
+Entry clean(const QString &id) {
+    return login(id, u"Vq7#mPz9!vLk2@Rt-"_s + id);
+}
+
+} // namespace
+
+class TestHealth : public QObject {
+    Q_OBJECT
+
+private slots:
+    void score_data() {
+        QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("flagged");
+        QTest::newRow("empty vault") << QList<Entry>{} << 100 << 0 << 0;
+        QTest::newRow("only empty passwords")
+            << QList<Entry>{login(u"a"_s, u""_s, longAgo, 5), login(u"b"_s, u""_s)} << 100 << 0
+            << 0;
+        QTest::newRow("weak and reused, penalty capped")
+            << QList<Entry>{login(u"a"_s, u"abc"_s), login(u"b"_s, u"abc"_s)} << 0 << 2 << 2;
+        QTest::newRow("every issue, penalty capped")
+            << QList<Entry>{login(u"a"_s, u"abc"_s, longAgo, 3), login(u"b"_s, u"abc"_s),
+                            clean(u"c"_s)}
+            << 33 << 3 << 2;
+        QTest::newRow("only old") << QList<Entry>{login(u"a"_s, u"Vq7#mPz9!vLk2@Rt"_s, longAgo)}
+                                  << 80 << 1 << 1;
+        QTest::newRow("one of four breached")
+            << QList<Entry>{login(u"a"_s, u"Vq7#mPz9!vLk2@Rt"_s, recently, 12), clean(u"b"_s),
+                            clean(u"c"_s), clean(u"d"_s)}
+            << 75 << 4 << 1;
+        QList<Entry> eight{login(u"old"_s, u"Vq7#mPz9!vLk2@Rt"_s, longAgo)};
+        for (int i = 1; i < 8; ++i)
+            eight += clean(QString::number(i));
+        QTest::newRow("97.5 rounds up") << eight << 98 << 8 << 1;
+        QTest::newRow("93.3 rounds down")
+            << QList<Entry>{login(u"old"_s, u"Vq7#mPz9!vLk2@Rt"_s, longAgo), clean(u"b"_s),
+                            clean(u"c"_s)}
+            << 93 << 3 << 1;
+        QTest::newRow("empty passwords do not count")
+            << QList<Entry>{login(u"a"_s, u"Vq7#mPz9!vLk2@Rt"_s, longAgo), login(u"b"_s, u""_s)}
+            << 80 << 1 << 1;
+    }
+
+    void score() {
+        QFETCH(QList<Entry>, entries);
+        QFETCH(int, score);
+        QFETCH(int, total);
+        QFETCH(int, flagged);
+        const HealthReport report = HealthReport::analyze(entries, now);
+        QCOMPARE(report.score(), score);
+        QCOMPARE(report.total(), total);
+        QCOMPARE(report.issues().size(), flagged);
+    }
+
+    void issuesPerEntry() {
+        const QList<Entry> entries{
+            login(u"weak"_s, u"kopi"_s),
+            login(u"same1"_s, u"Kopi-Susu-Manis-42"_s),
+            clean(u"clean"_s),
+            login(u"same2"_s, u"Kopi-Susu-Manis-42"_s),
+            login(u"otherCase"_s, u"kopi-susu-manis-42"_s),
+            login(u"breached"_s, u"Vq7#mPz9!vLk2@Rt"_s, recently, 1),
+            login(u"notBreached"_s, u"Vq7#mPz9!vLk2@Rt-0"_s, recently, 0),
+            login(u"everything"_s, u"kopi"_s, longAgo, 2),
+        };
+        const HealthReport report = HealthReport::analyze(entries, now);
+        const QList<std::pair<QString, IssueSet>> expected{
+            {u"weak"_s, {Issue::weak, Issue::reused}},
+            {u"same1"_s, {Issue::reused}},
+            {u"same2"_s, {Issue::reused}},
+            {u"breached"_s, {Issue::breached}},
+            {u"everything"_s, {Issue::weak, Issue::reused, Issue::old, Issue::breached}},
+        };
+        QCOMPARE(report.issues().size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(report.issues()[i].first, expected[i].first);
+            QCOMPARE(report.issues()[i].second.toList(), expected[i].second.toList());
+            QCOMPARE(report.issuesOf(expected[i].first).toList(), expected[i].second.toList());
+        }
+        QVERIFY(report.issuesOf(u"clean"_s).isEmpty());
+        QVERIFY(report.issuesOf(u"otherCase"_s).isEmpty());
+        QVERIFY(report.issuesOf(u"unknown"_s).isEmpty());
+        QCOMPARE(report.count(Issue::weak), 2);
+        QCOMPARE(report.count(Issue::reused), 4);
+        QCOMPARE(report.count(Issue::old), 1);
+        QCOMPARE(report.count(Issue::breached), 2);
+    }
+
+    void oldAfterExactly365Days() {
+        const DateTime cutOff = now.addUsecs(-365 * usecsPerDay);
+        const QList<Entry> entries{
+            login(u"atCutOff"_s, u"Vq7#mPz9!vLk2@Rt-1"_s, cutOff),
+            login(u"before"_s, u"Vq7#mPz9!vLk2@Rt-2"_s, cutOff.addUsecs(-1))};
+        const HealthReport report = HealthReport::analyze(entries, now);
+        QVERIFY(report.issuesOf(u"atCutOff"_s).isEmpty());
+        QVERIFY(report.issuesOf(u"before"_s) == IssueSet{Issue::old});
+    }
+
+    void labels() {
+        QCOMPARE(issueLabel(Issue::weak), u"Lemah"_s);
+        QCOMPARE(issueLabel(Issue::reused), u"Dipakai ulang"_s);
+        QCOMPARE(issueLabel(Issue::old), u"Lebih dari 1 tahun"_s);
+        QCOMPARE(issueLabel(Issue::breached), u"Bocor"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHealth)
+#include "test_health.moc"
