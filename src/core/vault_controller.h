@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipboard_guard.h"
 #include "crypto.h"
 #include "date_time.h"
 #include "entry.h"
@@ -29,7 +30,7 @@ struct VaultControllerOptions {
     Clock clock = systemNow;
     std::function<KdfParams()> kdfFactory = KdfParams::generate;
     // Starts clearing a copied secret from the clipboard; called by every lock.
-    std::function<void()> clearClipboard;
+    std::function<void()> clearClipboard = [] { ClipboardGuard::clearNow(); };
 };
 
 // The one owner of vault state for the whole run. Screens read it and call its operations;
