@@ -1,0 +1,107 @@
+#include "breach.h"
+
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <limits>
+
+namespace sepal {
+
+namespace {
+
+bool isDecimal(const QByteArray &text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int readCount(const QByteArray &field) {
+    const QByteArray text = field.trimmed();
+    bool ok = false;
+    const qint64 count = isDecimal(text) ? text.toLongLong(&ok, 10) : 0;
+    if (!ok || count > std::numeric_limits<int>::max()) {
+        throw NetworkError("Unreadable count in the breach service's answer");
+    }
+    return int(count);
+}
+
+// Lines end with LF, CR or both; padding lines carry count 0 and match no real password.
+int countInRange(const QByteArray &body, const QByteArray &suffix) {
+    qsizetype start = 0;
+    while (start < body.size()) {
+        qsizetype end = start;
+        while (end < body.size() && body[end] != '\n' && body[end] != '\r') {
+            ++end;
+        }
+        const QByteArray line = body.mid(start, end - start);
+        start = end + 1;
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0 || line.indexOf(':', colon + 1) >= 0) {
+            continue;
+        }
+        if (line.first(colon) == suffix) {
+            return readCount(line.sliced(colon + 1));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+BreachLookup::BreachLookup(QString host, std::chrono::milliseconds stallTimeout)
+    : _host(std::move(host)), _stallTimeout(stallTimeout) {}
+
+BreachLookup::~BreachLookup() = default;
+BreachLookup::BreachLookup(BreachLookup &&) noexcept = default;
+BreachLookup &BreachLookup::operator=(BreachLookup &&) noexcept = default;
+
+QCoro::Task<int> BreachLookup::pwnedCount(QString password) {
+    const QByteArray hash =
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper();
+    const QByteArray prefix = hash.first(5);
+    const QByteArray suffix = hash.sliced(5);
+
+    QNetworkRequest request(QUrl(_host + QStringLiteral("/range/") + QString::fromLatin1(prefix)));
+    request.setRawHeader("Add-Padding", "true");
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("sepal-windows"));
+    // Aborts a connection that stops sending; without it a stalled check would never end.
+    request.setTransferTimeout(int(_stallTimeout.count()));
+
+    if (!_network) {
+        _network = std::make_unique<QNetworkAccessManager>();
+    }
+    const QPointer<QNetworkReply> reply = _network->get(request);
+    const auto release = qScopeGuard([reply] {
+        if (reply) {
+            reply->deleteLater();
+        }
+    });
+    co_await reply.get();
+    if (!reply) {
+        throw NetworkError("The request was cancelled");
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200) {
+        throw NetworkError("HTTP " + std::to_string(status.toInt()));
+    }
+    if (reply->error() != QNetworkReply::NoError || !status.isValid()) {
+        throw NetworkError(reply->errorString().toStdString());
+    }
+    co_return countInRange(reply->readAll(), suffix);
+}
+
+} // namespace sepal
