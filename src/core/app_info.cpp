@@ -1,0 +1,108 @@
+#include "app_info.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QScopedPointer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <array>
+
+namespace sepal {
+
+namespace {
+
+// Major, minor and patch; a missing number or one that is not a decimal integer counts as 0.
+std::array<qint64, 3> versionNumbers(const QString &version) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QStringList parts = version.section(QLatin1Char('+'), 0, 0).split(QLatin1Char('.'));
+    std::array<qint64, 3> numbers{0, 0, 0};
+    for (qsizetype i = 0; i < qsizetype(numbers.size()) && i < parts.size(); ++i) {
+        bool ok = false;
+        const qint64 number = decimal.match(parts[i]).hasMatch() ? parts[i].toLongLong(&ok, 10) : 0;
+        numbers[std::size_t(i)] = ok ? number : 0;
+    }
+    return numbers;
+}
+
+bool isTextOrAbsent(const QJsonValue &value) {
+    return value.isString() || value.isUndefined() || value.isNull();
+}
+
+// The feed decides where the banner leads; only a web address may be opened from it.
+QString safeDownloadUrl(const QJsonValue &value, const QString &webHost) {
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (value.isString() && url.isValid() && url.scheme() == QLatin1String("https") &&
+        !url.host().isEmpty()) {
+        return value.toString();
+    }
+    return downloadPage(webHost);
+}
+
+} // namespace
+
+QString programVersion() {
+    return QStringLiteral(SEPAL_VERSION "+") + QString::number(SEPAL_BUILD_NUMBER);
+}
+
+bool isNewer(const QString &feedVersion, const QString &currentVersion) {
+    const auto feed = versionNumbers(feedVersion);
+    const auto current = versionNumbers(currentVersion);
+    for (std::size_t i = 0; i < feed.size(); ++i) {
+        if (feed[i] != current[i]) {
+            return feed[i] > current[i];
+        }
+    }
+    return false;
+}
+
+QString downloadPage(const QString &webHost) {
+    QUrl url(webHost);
+    if (url.path().isEmpty()) {
+        url.setPath(QStringLiteral("/"));
+    }
+    url.setFragment(QStringLiteral("download"));
+    return url.toString();
+}
+
+QCoro::Task<std::optional<AppUpdate>> checkForUpdate(QString webHost,
+                                                     std::chrono::milliseconds timeLimit) {
+    // Released later: the check resumes inside the reply's own signal.
+    const QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> network(
+        new QNetworkAccessManager);
+    QNetworkRequest request(QUrl(webHost + QStringLiteral("/latest.json")));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("sepal"));
+    QNetworkReply *reply = network->get(request);
+
+    const bool finished = co_await qCoro(reply).waitForFinished(timeLimit);
+    if (!finished) {
+        reply->abort();
+        co_return std::nullopt;
+    }
+    if (reply->error() != QNetworkReply::NoError ||
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+        co_return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        co_return std::nullopt;
+    }
+    const QJsonObject feed = document.object();
+    const QJsonValue version = feed.value(QStringLiteral("version"));
+    if (!version.isString() || !isNewer(version.toString(), programVersion())) {
+        co_return std::nullopt;
+    }
+    const QJsonValue windows = feed.value(QStringLiteral("windows"));
+    if (!isTextOrAbsent(windows) || !isTextOrAbsent(feed.value(QStringLiteral("notes")))) {
+        co_return std::nullopt;
+    }
+    co_return AppUpdate{version.toString(), safeDownloadUrl(windows, webHost)};
+}
+
+} // namespace sepal

@@ -1,0 +1,156 @@
+#include "await_task.h"
+#include "core/app_info.h"
+#include "loopback_http_server.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+using sepal::checkForUpdate;
+using sepal::isNewer;
+using Server = sepal::test::LoopbackHttpServer;
+
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void theProgramsVersion() { QCOMPARE(sepal::programVersion(), QStringLiteral("1.0.0+1")); }
+
+    void comparesVersionsNumerically_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("patch") << "1.0.1"
+                               << "1.0.0" << true;
+        QTest::newRow("build number") << "1.0.0+7"
+                                      << "1.0.0" << false;
+        QTest::newRow("numeric minor") << "1.10.0"
+                                       << "1.9.9" << true;
+        QTest::newRow("major only") << "2"
+                                    << "1.9.9" << true;
+        QTest::newRow("missing patch") << "1.2"
+                                       << "1.2.0" << false;
+        QTest::newRow("fourth number") << "1.2.3.4"
+                                       << "1.2.3" << false;
+        QTest::newRow("not a number") << "1.x.0"
+                                      << "1.0.0" << false;
+        QTest::newRow("older") << "0.9.9"
+                               << "1.0.0" << false;
+        QTest::newRow("equal") << "1.0.0"
+                               << "1.0.0+1" << false;
+        QTest::newRow("first difference decides") << "2.0.0"
+                                                  << "1.99.99" << true;
+        QTest::newRow("lower major") << "1.99.0"
+                                     << "2.0.0" << false;
+        QTest::newRow("build number of current") << "1.0.1"
+                                                 << "1.0.0+99" << true;
+    }
+
+    void comparesVersionsNumerically() {
+        QFETCH(QString, feed);
+        QFETCH(QString, current);
+        QFETCH(bool, newer);
+        QCOMPARE(isNewer(feed, current), newer);
+    }
+
+    void readsTheFeed_data() {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("version"); // empty: no update
+        QTest::addColumn<QString>("url");     // empty: the maker's download page
+        QTest::newRow("newer, with windows")
+            << QByteArray(R"({"version":"1.2.0+5","windows":"https://dl.example/sepal.exe",)"
+                          R"("notes":"Fixes","other":[1]})")
+            << "1.2.0+5"
+            << "https://dl.example/sepal.exe";
+        QTest::newRow("newer, without windows") << QByteArray(R"({"version":"1.0.1"})") << "1.0.1"
+                                                << "";
+        QTest::newRow("newer, windows null")
+            << QByteArray(R"({"version":"1.0.1","windows":null,"notes":null})") << "1.0.1"
+            << "";
+        QTest::newRow("same version") << QByteArray(R"({"version":"1.0.0+9"})") << ""
+                                      << "";
+        QTest::newRow("version a number") << QByteArray(R"({"version":2})") << ""
+                                          << "";
+        QTest::newRow("no version") << QByteArray(R"({"windows":"https://x.example"})") << ""
+                                    << "";
+        QTest::newRow("notes a number") << QByteArray(R"({"version":"2.0.0","notes":5})") << ""
+                                        << "";
+        QTest::newRow("notes an object") << QByteArray(R"({"version":"2.0.0","notes":{}})") << ""
+                                         << "";
+        QTest::newRow("windows a number") << QByteArray(R"({"version":"2.0.0","windows":1})") << ""
+                                          << "";
+        QTest::newRow("an array") << QByteArray(R"(["1.0.1"])") << ""
+                                  << "";
+        QTest::newRow("not JSON") << QByteArray("<html>") << ""
+                                  << "";
+    }
+
+    void readsTheFeed() {
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, version);
+        QFETCH(QString, url);
+        Server server;
+        server.respondWith({200, feed, "application/json"});
+        const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl()));
+        QCOMPARE(result.has_value(), !version.isEmpty());
+        if (result) {
+            QCOMPARE(result->version, version);
+            QCOMPARE(result->downloadUrl,
+                     url.isEmpty() ? server.baseUrl() + QStringLiteral("/#download") : url);
+        }
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().target, QByteArray("/latest.json"));
+        QCOMPARE(server.requests().first().header("User-Agent"), QByteArray("sepal"));
+    }
+
+    void onlyAWebAddressIsOffered_data() {
+        QTest::addColumn<QString>("windows");
+        QTest::newRow("file") << "file:///C:/Windows/System32/calc.exe";
+        QTest::newRow("custom scheme") << "ms-settings:privacy";
+        QTest::newRow("relative") << "download.exe";
+        QTest::newRow("plain http") << "http://dl.example/sepal.exe";
+    }
+
+    void onlyAWebAddressIsOffered() {
+        QFETCH(QString, windows);
+        Server server;
+        const QByteArray feed = R"({"version":"3.0.0","windows":")" + windows.toUtf8() + "\"}";
+        server.respondWith({200, feed, "application/json"});
+        const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl()));
+        QVERIFY(result);
+        QCOMPARE(result->downloadUrl, server.baseUrl() + QStringLiteral("/#download"));
+    }
+
+    void failuresGiveNone_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("not found") << 404 << 0;
+        QTest::newRow("server error") << 500 << 0;
+        QTest::newRow("slower than the limit") << 200 << 1500;
+    }
+
+    void failuresGiveNone() {
+        QFETCH(int, status);
+        QFETCH(int, delayMs);
+        Server server;
+        Server::Response response{status, R"({"version":"9.0.0"})"};
+        response.delay = std::chrono::milliseconds(delayMs);
+        server.respondWith(response);
+        QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl(), 300ms)), std::nullopt);
+    }
+
+    void aBodyTrickledPastTheLimitGivesNone() {
+        Server server;
+        Server::Response response{200, R"({"version":"9.0.0"})"};
+        response.pieceSize = 2;
+        response.pieceDelay = 50ms;
+        server.respondWith(response);
+        QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl(), 300ms)), std::nullopt);
+    }
+
+    void noServerGivesNone() {
+        QCOMPARE(sepal::test::awaitTask(checkForUpdate(QStringLiteral("http://127.0.0.1:1"))),
+                 std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "test_update_check.moc"
