@@ -1,0 +1,76 @@
+#include "app_mark.h"
+
+#include "icons.h"
+#include "theme.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace sepal {
+
+const QString ProductTagline::text = QStringLiteral("PASSWORD MANAGER");
+const QString DeveloperMark::maker = QStringLiteral("Lumewright");
+
+AppMark::AppMark(int size, QWidget *parent) : QWidget(parent) {
+    setFixedSize(size, size);
+}
+
+void AppMark::paintEvent(QPaintEvent *) {
+    ensureAssets();
+    static const QPixmap source(QStringLiteral(":/app_mark.png"));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawPixmap(rect(), source);
+}
+
+ProductTagline::ProductTagline(int size, QWidget *parent) : QWidget(parent) {
+    QFont font = uiFont(size, QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, size * 0.28);
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ProductTagline::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(text), fontMetrics().height()};
+}
+
+void ProductTagline::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setPen(AppColors::of(this).textFaint);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text);
+}
+
+DeveloperMark::DeveloperMark(int size, QWidget *parent)
+    : QWidget(parent), _byFont(uiFont(size)), _makerFont(makerFont(qRound(size * 1.35))) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize DeveloperMark::sizeHint() const {
+    const QFontMetrics by(_byFont);
+    const QFontMetrics name(_makerFont);
+    return {by.horizontalAdvance(QStringLiteral("by ")) + name.horizontalAdvance(maker),
+            qMax(by.height(), name.height())};
+}
+
+void DeveloperMark::paintEvent(QPaintEvent *) {
+    const AppColors colors = AppColors::of(this);
+    const QFontMetrics by(_byFont);
+    const QFontMetrics name(_makerFont);
+    const QString prefix = QStringLiteral("by ");
+    const int total = by.horizontalAdvance(prefix) + name.horizontalAdvance(maker);
+    const int x = (width() - total) / 2;
+    // Both runs share one baseline.
+    const int baseline = (height() + name.ascent() - name.descent()) / 2;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(_byFont);
+    painter.setPen(colors.textFaint);
+    painter.drawText(x, baseline, prefix);
+    painter.setFont(_makerFont);
+    painter.setPen(colors.textMuted);
+    painter.drawText(x + by.horizontalAdvance(prefix), baseline, maker);
+}
+
+} // namespace sepal

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+namespace sepal {
+
+// sepal's mark ("assets/app_mark.png") as a square of `size`.
+class AppMark : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppMark(int size, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// "PASSWORD MANAGER", widely spaced, in `textFaint`.
+class ProductTagline : public QWidget {
+    Q_OBJECT
+public:
+    static const QString text;
+
+    explicit ProductTagline(int size, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// "by " and the maker's name "Lumewright" in the maker's serif face.
+class DeveloperMark : public QWidget {
+    Q_OBJECT
+public:
+    static const QString maker;
+
+    explicit DeveloperMark(int size, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QString text() const { return QStringLiteral("by ") + maker; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont _byFont;
+    QFont _makerFont;
+};
+
+} // namespace sepal

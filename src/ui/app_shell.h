@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/vault_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace sepal {
+
+class SystemAppearance;
+class ThemeController;
+
+// The root of the interface: shows the one screen that the controller's status calls for and
+// keeps the theme in step with the system's light or dark setting.
+class AppShell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int crossFadeMs = 180;
+
+    explicit AppShell(VaultController &controller, QWidget *parent = nullptr);
+
+    // "loading", "setup", "locked" or "home".
+    QString currentKey() const { return _key; }
+    QWidget *currentScreen() const { return _screen; }
+    ThemeController &theme() const { return *_theme; }
+
+    static QString keyFor(VaultStatus status);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *makeScreen(VaultStatus status);
+    void crossFade(QWidget *outgoing, QWidget *incoming);
+
+    VaultController &_controller;
+    SystemAppearance *_appearance;
+    ThemeController *_theme;
+    QPointer<QWidget> _screen;
+    QString _key;
+};
+
+} // namespace sepal

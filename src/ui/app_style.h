@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace sepal {
+
+// The toolkit-wide details of the theme that no palette carries: tooltip delay, the obscuring
+// character and thin scrollbars.
+class AppStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    static constexpr int tooltipDelayMs = 500;
+    static constexpr int scrollbarWidth = 8;
+
+    AppStyle();
+
+    // Makes the application use this style, once.
+    static void install();
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+};
+
+} // namespace sepal
