@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/messenger.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QClipboard;
+class QMimeData;
+
+namespace sepal {
+
+// The host's clipboard duties on the system channel: copySecret puts a secret on the clipboard
+// marked for password-aware clipboard managers, clearSecret removes it only while nothing else
+// has been copied since. The sequence number counts the clipboard's changes.
+class ClipboardHost : public QObject {
+    Q_OBJECT
+public:
+    explicit ClipboardHost(QClipboard *clipboard, QObject *parent = nullptr);
+
+    MethodReply copySecret(const QVariant &argument);
+    MethodReply clearSecret(const QVariant &argument);
+
+    qint64 sequenceNumber() const { return _sequenceNumber; }
+
+private:
+    void _onChanged();
+    bool _holdsOurSecret() const;
+
+    QPointer<QClipboard> _clipboard;
+    // The data of our last write; the clipboard owns it and drops it once replaced.
+    QPointer<QMimeData> _written;
+    qint64 _sequenceNumber = 0;
+};
+
+} // namespace sepal
