@@ -1,4 +1,5 @@
 #include "main.h"
+#include "linux/linux_host.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("sepal"));
 
     sepal::MainWindow window;
+    const auto systemHost = sepal::LinuxHost::create();
     sepal::App app(&window);
     window.showAfterFirstFrame();
     return QApplication::exec();
