@@ -1,4 +1,5 @@
 #include "main.h"
+#include "ui/toolkit_clipboard.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -6,6 +7,7 @@
 namespace sepal {
 
 App::App(QWidget *window) {
+    ClipboardGuard::setPlainClipboard(std::make_shared<ToolkitClipboard>());
     // Until the shell exists the window shows an empty page on the theme background.
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
