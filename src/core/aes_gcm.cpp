@@ -1,0 +1,128 @@
+#include "crypto.h"
+
+#include "wipe.h"
+
+#include <QStringDecoder>
+
+#include <openssl/evp.h>
+
+#include <climits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace sepal {
+
+namespace {
+
+constexpr int keyBytes = 32;
+constexpr int nonceBytes = 12;
+constexpr int tagBytes = 16;
+
+// The one cipher object, fetched once: an implicit fetch on every call is slow in OpenSSL 3.
+const EVP_CIPHER *aes256Gcm() {
+    static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
+        EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr), &EVP_CIPHER_free);
+    if (!cipher)
+        throw std::runtime_error("AES-256-GCM is not available");
+    return cipher.get();
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext() {
+    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!context)
+        throw std::bad_alloc();
+    return context;
+}
+
+void requireKey(const SecretKey &key) {
+    if (key.size() != keyBytes)
+        throw std::invalid_argument("AES-256-GCM needs a 32-byte key");
+}
+
+void check(int result, const char *step) {
+    if (result != 1)
+        throw std::runtime_error(std::string("AES-256-GCM failed: ") + step);
+}
+
+auto *bytesOf(QByteArray &bytes) {
+    return reinterpret_cast<unsigned char *>(bytes.data());
+}
+auto *bytesOf(const QByteArray &bytes) {
+    return reinterpret_cast<const unsigned char *>(bytes.constData());
+}
+
+} // namespace
+
+namespace VaultCrypto {
+
+Sealed seal(const SecretKey &key, const QString &text) {
+    requireKey(key);
+    QByteArray plain = text.toUtf8();
+    const auto wipe = wipeOnExit(plain);
+    if (plain.size() > INT_MAX - tagBytes)
+        throw std::length_error("Payload too large");
+
+    Sealed sealed{randomBytes(nonceBytes), QByteArray(plain.size(), Qt::Uninitialized),
+                  QByteArray(tagBytes, Qt::Uninitialized)};
+    const auto context = newContext();
+    check(
+        EVP_EncryptInit_ex2(context.get(), aes256Gcm(), key.data(), bytesOf(sealed.nonce), nullptr),
+        "init");
+    int written = 0;
+    if (!plain.isEmpty())
+        check(EVP_EncryptUpdate(context.get(), bytesOf(sealed.cipherText), &written,
+                                bytesOf(std::as_const(plain)), int(plain.size())),
+              "encrypt");
+    int finalWritten = 0;
+    check(EVP_EncryptFinal_ex(context.get(), bytesOf(sealed.cipherText) + written, &finalWritten),
+          "finish");
+    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, tagBytes, sealed.mac.data()),
+          "tag");
+    return sealed;
+}
+
+QString open(const SecretKey &key, const Sealed &sealed) {
+    requireKey(key);
+    if (sealed.mac.size() != tagBytes)
+        throw FormatError("Vault file: \"mac\" must be 16 bytes");
+    if (sealed.nonce.isEmpty())
+        throw FormatError("Vault file: \"nonce\" is empty");
+    if (sealed.cipherText.size() > INT_MAX - tagBytes)
+        throw std::length_error("Payload too large");
+
+    const auto context = newContext();
+    check(EVP_DecryptInit_ex2(context.get(), aes256Gcm(), nullptr, nullptr, nullptr), "init");
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_IVLEN, int(sealed.nonce.size()),
+                            nullptr) != 1)
+        throw FormatError("Vault file: unsupported nonce length");
+    check(EVP_DecryptInit_ex2(context.get(), nullptr, key.data(), bytesOf(sealed.nonce), nullptr),
+          "init");
+
+    QByteArray plain(sealed.cipherText.size(), Qt::Uninitialized);
+    const auto wipe = wipeOnExit(plain);
+    int written = 0;
+    if (!plain.isEmpty())
+        check(EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(sealed.cipherText),
+                                int(sealed.cipherText.size())),
+              "decrypt");
+    QByteArray tag = sealed.mac;
+    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, tagBytes, tag.data()), "tag");
+    int finalWritten = 0;
+    if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) != 1)
+        throw WrongPasswordException();
+
+    // Strict: a byte-order mark stays part of the text and malformed input is an error.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(plain);
+    if (decoder.hasError())
+        throw FormatError("Vault payload is not valid UTF-8");
+    return text;
+}
+
+} // namespace VaultCrypto
+
+} // namespace sepal
