@@ -1,0 +1,126 @@
+#include "crypto.h"
+
+#include "json_document.h"
+
+#include <string>
+#include <string_view>
+
+namespace sepal {
+
+namespace {
+
+const rapidjson::Value *member(const rapidjson::Value &object, const char *name) {
+    const auto found = object.FindMember(name);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+bool isText(const rapidjson::Value *value, std::string_view text) {
+    return value && value->IsString() &&
+           std::string_view(value->GetString(), value->GetStringLength()) == text;
+}
+
+FormatError memberError(const char *name, const char *problem) {
+    return FormatError(std::string("Vault file: \"") + name + "\" " + problem);
+}
+
+int readInteger(const rapidjson::Value &object, const char *name) {
+    const rapidjson::Value *value = member(object, name);
+    // 65536.0 is a JSON number but not an integer.
+    if (!value || !value->IsNumber() || value->IsDouble())
+        throw memberError(name, "must be an integer");
+    if (!value->IsInt())
+        throw memberError(name, "is out of range");
+    return value->GetInt();
+}
+
+QByteArray readBase64(const rapidjson::Value &object, const char *name) {
+    const rapidjson::Value *value = member(object, name);
+    if (!value || !value->IsString())
+        throw memberError(name, "must be a string");
+    auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromRawData(value->GetString(), qsizetype(value->GetStringLength())),
+        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw memberError(name, "is not valid Base64");
+    // fromRawData points into the document; the decoded bytes are always a fresh copy.
+    return std::move(decoded.decoded);
+}
+
+void writeBase64(JsonWriter &writer, const char *name, const QByteArray &bytes) {
+    const QByteArray text = bytes.toBase64();
+    writer.Key(name);
+    writer.String(text.constData(), rapidjson::SizeType(text.size()));
+}
+
+} // namespace
+
+KdfParams KdfParams::fromJson(const rapidjson::Value &object) {
+    if (!object.IsObject())
+        throw memberError("kdf", "must be an object");
+    if (!isText(member(object, "algorithm"), "argon2id"))
+        throw FormatError("Unsupported key derivation algorithm");
+    KdfParams params;
+    params.memoryKiB = readInteger(object, "memoryKiB");
+    params.iterations = readInteger(object, "iterations");
+    params.parallelism = readInteger(object, "parallelism");
+    params.salt = readBase64(object, "salt");
+    return params;
+}
+
+void KdfParams::toJson(JsonWriter &writer) const {
+    writer.StartObject();
+    writer.Key("algorithm");
+    writer.String("argon2id");
+    writer.Key("memoryKiB");
+    writer.Int(memoryKiB);
+    writer.Key("iterations");
+    writer.Int(iterations);
+    writer.Key("parallelism");
+    writer.Int(parallelism);
+    writeBase64(writer, "salt", salt);
+    writer.EndObject();
+}
+
+VaultEnvelope VaultEnvelope::fromJson(const rapidjson::Value &object) {
+    if (!object.IsObject())
+        throw FormatError("Vault file is not a JSON object");
+    // Checked first, so that any other JSON file is named for what it is.
+    if (!isText(member(object, "format"), "tesk-vault"))
+        throw FormatError("Not a sepal vault");
+    const rapidjson::Value *kdf = member(object, "kdf");
+    if (!kdf)
+        throw memberError("kdf", "must be an object");
+    VaultEnvelope envelope;
+    envelope.kdf = KdfParams::fromJson(*kdf);
+    envelope.sealed.nonce = readBase64(object, "nonce");
+    envelope.sealed.cipherText = readBase64(object, "cipherText");
+    envelope.sealed.mac = readBase64(object, "mac");
+    return envelope;
+}
+
+void VaultEnvelope::toJson(JsonWriter &writer) const {
+    writer.StartObject();
+    writer.Key("format");
+    writer.String("tesk-vault");
+    writer.Key("version");
+    writer.Int(1);
+    writer.Key("kdf");
+    kdf.toJson(writer);
+    writeBase64(writer, "nonce", sealed.nonce);
+    writeBase64(writer, "cipherText", sealed.cipherText);
+    writeBase64(writer, "mac", sealed.mac);
+    writer.EndObject();
+}
+
+QByteArray VaultEnvelope::toJsonBytes() const {
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    toJson(writer);
+    return toByteArray(buffer);
+}
+
+VaultEnvelope VaultEnvelope::fromJsonBytes(const QByteArray &bytes) {
+    return fromJson(parseJsonObject(bytes, "Vault file"));
+}
+
+} // namespace sepal
