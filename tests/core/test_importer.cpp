@@ -1,11 +1,29 @@
 #include "core/importer.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace sepal;
 using namespace Qt::StringLiterals;
 
 using Rows = QList<QStringList>;
+
+namespace {
+
+const DateTime importTime = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
+
+// The vault the previews are compared against.
+QList<Entry> vault() {
+    return {Entry::create(u"Mail"_s, u"Alice"_s, u"Secret 1"_s, u"https://www.example.com/login"_s,
+                          u""_s, DateTime::fromUsecsSinceEpoch(0))};
+}
+
+// The visible fields of an imported entry; passwords are compared apart.
+QString shown(const Entry &e) {
+    return e.title + u'|' + e.url + u'|' + e.username + u'|' + e.notes;
+}
+
+} // namespace
 
 class TestImporter : public QObject {
     Q_OBJECT
@@ -49,6 +67,122 @@ private slots:
         QFETCH(QString, text);
         QFETCH(Rows, rows);
         QCOMPARE(parseCsv(text), rows);
+    }
+
+    void preview_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<int>("duplicates");
+        QTest::addColumn<int>("withoutPassword");
+        const auto row = [](const char *name, const QString &text, const QStringList &entries,
+                            const QStringList &passwords, int duplicates, int withoutPassword) {
+            QTest::newRow(name) << text << entries << passwords << duplicates << withoutPassword;
+        };
+        row("browser export with byte-order mark",
+            u"\uFEFFname,url,username,password\nBank,https://bank.example/,bob,pw1\n"_s,
+            {u"Bank|https://bank.example/|bob|"_s}, {u"pw1"_s}, 0, 0);
+        row("password manager column names",
+            u"login_name,login_uri,login_username,login_password,extra\nA,a.example,ann,pw,x\n"_s,
+            {u"A|a.example|ann|x"_s}, {u"pw"_s}, 0, 0);
+        row("headers trimmed and lower-cased", u" Password ,  NAME ,User\nsecret,Site,u\n"_s,
+            {u"Site||u|"_s}, {u"secret"_s}, 0, 0);
+        row("name preferred over title wherever it stands", u"title,password,name\nT,pw,N\n"_s,
+            {u"N|||"_s}, {u"pw"_s}, 0, 0);
+        row("title when there is no name", u"title,password\nT,pw\n"_s, {u"T|||"_s}, {u"pw"_s}, 0,
+            0);
+        row("leftmost of two equal columns", u"password,Password\nfirst,second\n"_s,
+            {u"Tanpa nama|||"_s}, {u"first"_s}, 0, 0);
+        row("password preferred over login_password", u"login_password,password\nlp,p\n"_s,
+            {u"Tanpa nama|||"_s}, {u"p"_s}, 0, 0);
+        row("url, username and notes preferences",
+            u"website,comment,user,login_uri,note,url,password,login_username,username\n"
+            u"w,c,us,lu,n,https://u.example,pw,lun,un\n"_s,
+            {u"u.example|https://u.example|un|n"_s}, {u"pw"_s}, 0, 0);
+        row("fields trimmed, password kept with its blanks",
+            u"name,url,username,password,notes\n  T  , x.example , u ,  pw  , n \n"_s,
+            {u"T|x.example|u|n"_s}, {u"  pw  "_s}, 0, 0);
+        row("a blank password is a password", u"name,password\nA, \n"_s, {u"A|||"_s}, {u" "_s}, 0,
+            0);
+        row("empty and missing passwords", u"name,url,password\nA,,\nB\n"_s, {}, {}, 0, 2);
+        row("short rows read missing fields as empty", u"password,name,url\npw\n"_s,
+            {u"Tanpa nama|||"_s}, {u"pw"_s}, 0, 0);
+        row("title falls back to the domain as written",
+            u"name,url,username,password\n,HTTPS://WWW.Example.COM/path,u,pw\n"_s,
+            {u"WWW.Example.COM|HTTPS://WWW.Example.COM/path|u|"_s}, {u"pw"_s}, 0, 0);
+        row("title falls back to the username", u"url,username,password\n,u,pw\n"_s, {u"u||u|"_s},
+            {u"pw"_s}, 0, 0);
+        row("title falls back to Tanpa nama", u"name,password\n  ,pw\n"_s, {u"Tanpa nama|||"_s},
+            {u"pw"_s}, 0, 0);
+        row("duplicate of the vault despite scheme, www, path and case",
+            u"url,username,password\nexample.com/other, ALICE ,Secret 1\n"_s, {}, {}, 1, 0);
+        row("password differing in case is new",
+            u"url,username,password\nexample.com,alice,secret 1\n"_s,
+            {u"example.com|example.com|alice|"_s}, {u"secret 1"_s}, 0, 0);
+        row("other site is new", u"url,username,password\nexample.org,alice,Secret 1\n"_s,
+            {u"example.org|example.org|alice|"_s}, {u"Secret 1"_s}, 0, 0);
+        row("second equal row of the file",
+            u"name,url,username,password\nA,s.example,u,pw\nB,https://s.example/x,U,pw\n"_s,
+            {u"A|s.example|u|"_s}, {u"pw"_s}, 1, 0);
+        row("header alone", u"name,password\r\n"_s, {}, {}, 0, 0);
+        row("other columns ignored", u"password,favorite,folder\npw,true,Work\n"_s,
+            {u"Tanpa nama|||"_s}, {u"pw"_s}, 0, 0);
+    }
+
+    void preview() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, passwords);
+        QFETCH(int, duplicates);
+        QFETCH(int, withoutPassword);
+        const ImportPreview result = previewImport(text, vault(), importTime);
+        QStringList shownEntries;
+        QStringList importedPasswords;
+        for (const Entry &e : result.entries) {
+            shownEntries += shown(e);
+            importedPasswords += e.password;
+            QCOMPARE(e.id.size(), 16);
+            QVERIFY(!e.favorite);
+            QCOMPARE(e.createdAt, importTime);
+            QCOMPARE(e.updatedAt, importTime);
+            QCOMPARE(e.passwordChangedAt, importTime);
+            QVERIFY(e.history.isEmpty());
+            QVERIFY(!e.breachCount.has_value());
+        }
+        QCOMPARE(shownEntries, entries);
+        QVERIFY(importedPasswords == passwords);
+        QCOMPARE(result.duplicates, duplicates);
+        QCOMPARE(result.withoutPassword, withoutPassword);
+    }
+
+    void newEntriesHaveDistinctIds() {
+        const ImportPreview result = previewImport(u"password\na\nb\nc\n"_s, {}, importTime);
+        QCOMPARE(result.entries.size(), 3);
+        QSet<QString> ids;
+        for (const Entry &e : result.entries)
+            ids.insert(e.id);
+        QCOMPARE(ids.size(), 3);
+    }
+
+    void formatErrors_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty file") << u""_s << u"Empty file"_s;
+        QTest::newRow("only blank lines") << u"\uFEFF\r\n\n"_s << u"Empty file"_s;
+        QTest::newRow("no password column")
+            << u"name,url\nA,a.example\n"_s << u"No password column"_s;
+        QTest::newRow("not a CSV export") << u"{\"entries\": []}"_s << u"No password column"_s;
+    }
+
+    void formatErrors() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        try {
+            previewImport(text, vault(), importTime);
+            QFAIL("no error");
+        } catch (const FormatError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
     }
 };
 
