@@ -8,12 +8,33 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 namespace sepal {
+
+// Rows of fields read from CSV text. Every field's characters live in one buffer, so reading a
+// large export costs a few allocations rather than one per field.
+class CsvTable {
+public:
+    qsizetype rowCount() const { return qsizetype(_rowEnds.size()); }
+    qsizetype fieldCount(qsizetype row) const { return _rowEnds[row] - firstField(row); }
+    // The empty text when the row has no such field.
+    QStringView field(qsizetype row, qsizetype column) const;
+    QList<QStringList> toList() const;
+
+private:
+    friend class CsvReader;
+    qsizetype firstField(qsizetype row) const { return row == 0 ? 0 : _rowEnds[row - 1]; }
+
+    QString _text;
+    std::vector<qsizetype> _fieldEnds; // offset in _text after each field
+    std::vector<qsizetype> _rowEnds;   // index in _fieldEnds after each row's last field
+};
 
 // Splits CSV text into rows of fields. Only the comma separates; fields are not trimmed; a
 // quote may open anywhere in a field; line ends inside quotes are kept as written; blank lines
 // give no row. Never fails.
-QList<QStringList> parseCsv(QStringView text);
+CsvTable parseCsv(QStringView text);
 
 struct ImportPreview {
     QList<Entry> entries; // in file order

@@ -60,13 +60,16 @@ private slots:
         row("unclosed quote takes the rest", u"a,\"b\r\nc,d\n"_s, {{u"a"_s, u"b\r\nc,d\n"_s}});
         row("lone quote", u"\""_s, {});
         row("ragged rows", u"a,b,c\nd\n"_s, {{u"a"_s, u"b"_s, u"c"_s}, {u"d"_s}});
+        row("long plain runs",
+            u"abcdefghijklmnopq,rstuvwxyz0123456789\r\nABCDEFGH\"IJ,KLMNOPQRSTU\"V"_s,
+            {{u"abcdefghijklmnopq"_s, u"rstuvwxyz0123456789"_s}, {u"ABCDEFGHIJ,KLMNOPQRSTUV"_s}});
         row("outside the basic plane", u"😀,\"𝄞\"\n"_s, {{u"😀"_s, u"𝄞"_s}});
     }
 
     void parse() {
         QFETCH(QString, text);
         QFETCH(Rows, rows);
-        QCOMPARE(parseCsv(text), rows);
+        QCOMPARE(parseCsv(text).toList(), rows);
     }
 
     void preview_data() {
