@@ -15,7 +15,8 @@ bool isStrictUtf8(const QByteArray &bytes) {
         return true;
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                        QStringConverter::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    // decode() is lazy: only the conversion to QString runs the decoder.
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 

@@ -22,8 +22,6 @@ template <typename R> struct WorkerOutcome {
 };
 template <> struct WorkerOutcome<void> { std::exception_ptr error; };
 
-// Deliberately not a coroutine: g++ 12 mishandles lambda captures that move from a coroutine's
-// parameters.
 template <typename F, typename R = std::invoke_result_t<F &>>
 QFuture<WorkerOutcome<R>> startOnWorker(F work) {
     return QtConcurrent::run([work = std::move(work)]() mutable -> WorkerOutcome<R> {
@@ -54,7 +52,9 @@ template <typename R> QCoro::Task<R> awaitWorker(QFuture<WorkerOutcome<R>> futur
 } // namespace detail
 
 // Runs `work` on a pool thread at once; the awaiting coroutine resumes on its own thread with the
-// result or the exception that `work` threw.
+// result or the exception that `work` threw. In a coroutine, name a capturing lambda before
+// `co_await runOnWorker(...)`: g++ 12 destroys the captures of a lambda written inside a co_await
+// expression twice.
 template <typename F, typename R = std::invoke_result_t<F &>> QCoro::Task<R> runOnWorker(F work) {
     return detail::awaitWorker<R>(detail::startOnWorker(std::move(work)));
 }

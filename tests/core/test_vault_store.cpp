@@ -1,0 +1,310 @@
+#include "core/vault_store.h"
+#include "support/temp_vault_dir.h"
+#include "support/wait_for.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <optional>
+#include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+using namespace sepal;
+using WriteStep = VaultStore::WriteStep;
+
+Q_DECLARE_METATYPE(sepal::VaultStore::WriteStep)
+
+namespace {
+
+const QByteArray fixtureJson =
+    R"({"format":"tesk-vault","version":1,"kdf":{"algorithm":"argon2id","memoryKiB":65536,)"
+    R"("iterations":3,"parallelism":1,"salt":"AAECAwQFBgcICQoLDA0ODw=="},)"
+    R"("nonce":"bm9uY2UtYnl0ZXMh","cipherText":"c2VhbGVk","mac":"dGFnLW9mLTE2LWJ5dGVzIQ=="})";
+
+VaultEnvelope fixture() {
+    return {{65536, 3, 1, QByteArray::fromHex("000102030405060708090a0b0c0d0e0f")},
+            {"nonce-bytes!", "sealed", "tag-of-16-bytes!"}};
+}
+
+// Envelopes told apart by their cipher text.
+VaultEnvelope generation(char id) {
+    VaultEnvelope envelope = fixture();
+    envelope.sealed.cipherText = QByteArray("generation ") + id;
+    return envelope;
+}
+
+std::optional<QByteArray> contents(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void put(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Permission bits of a file or folder, or -1 where the platform has none.
+int modeOf(const QString &path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -2;
+    return int(info.st_mode & 0777);
+#else
+    Q_UNUSED(path);
+    return -1;
+#endif
+}
+
+struct CutShort {};
+
+} // namespace
+
+class TestVaultStore : public QObject {
+    Q_OBJECT
+
+    std::optional<test::TempVaultDir> _dir;
+    std::optional<VaultStore> _store;
+
+    QString file(const QString &name) const { return _dir->file(name); }
+    void write(const VaultEnvelope &envelope, bool rekeyed = false) {
+        test::waitFor(_store->write(envelope, rekeyed));
+    }
+
+private slots:
+    void init() {
+        _dir.emplace();
+        _store.emplace([dir = _dir->path()] { return dir; });
+    }
+
+    void envelopeIsCompactJsonInKeyOrder() {
+        write(fixture());
+        QCOMPARE(contents(file("vault.tesk")), fixtureJson);
+        QCOMPARE(test::waitFor(_store->read()).toJsonBytes(), fixtureJson);
+    }
+
+    void laterVersionsReadAlike() {
+        QByteArray version2 = fixtureJson;
+        version2.replace(R"("version":1)", R"("version":2)");
+        put(file("vault.tesk"), version2);
+        QCOMPARE(test::waitFor(_store->read()).toJsonBytes(), fixtureJson);
+    }
+
+    void malformedFilesAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const auto changed = [](const char *from, const char *to) {
+            return QByteArray(fixtureJson).replace(from, to);
+        };
+        QTest::newRow("other format")
+            << changed(R"("tesk-vault")", R"("keepass")") << "Not a sepal vault";
+        QTest::newRow("no format") << QByteArray(R"({"version":1})") << "Not a sepal vault";
+        QTest::newRow("format before everything else")
+            << QByteArray(R"({"format":1,"kdf":{"algorithm":"argon2i"},"nonce":"%%"})")
+            << "Not a sepal vault";
+        QTest::newRow("argon2i") << changed(R"("argon2id")", R"("argon2i")")
+                                 << "Unsupported key derivation algorithm";
+        QTest::newRow("algorithm before the numbers")
+            << changed(R"("argon2id","memoryKiB":65536)", R"("scrypt","memoryKiB":65536.0)")
+            << "Unsupported key derivation algorithm";
+        QTest::newRow("not UTF-8")
+            << changed("c2VhbGVk", "c2Vh\xff") << "Vault file is not valid UTF-8";
+        QTest::newRow("overlong UTF-8")
+            << changed("c2VhbGVk", "\xc0\xaf") << "Vault file is not valid UTF-8";
+        QTest::newRow("UTF-8 surrogate")
+            << changed("c2VhbGVk", "\xed\xa0\x80") << "Vault file is not valid UTF-8";
+        QTest::newRow("empty") << QByteArray() << "Vault file is not valid JSON";
+        QTest::newRow("cut short") << fixtureJson.left(40) << "Vault file is not valid JSON";
+        QTest::newRow("text after a NUL")
+            << fixtureJson + QByteArray("\0{}", 3) << "Vault file is not valid JSON";
+        QTest::newRow("array") << QByteArray("[1]") << "Vault file is not a JSON object";
+        QTest::newRow("kdf not an object")
+            << QByteArray(R"({"format":"tesk-vault","kdf":"argon2id"})")
+            << "Vault file: \"kdf\" must be an object";
+        QTest::newRow("memory as a double")
+            << changed("65536", "65536.0") << "Vault file: \"memoryKiB\" must be an integer";
+        QTest::newRow("passes as a string") << changed(R"("iterations":3)", R"("iterations":"3")")
+                                            << "Vault file: \"iterations\" must be an integer";
+        QTest::newRow("lanes missing") << changed(R"("parallelism":1,)", "")
+                                       << "Vault file: \"parallelism\" must be an integer";
+        QTest::newRow("memory beyond 32 bits")
+            << changed("65536", "4294967296") << "Vault file: \"memoryKiB\" is out of range";
+        QTest::newRow("salt not Base64") << changed("AAECAwQFBgcICQoLDA0ODw==", "AAEC*wQF")
+                                         << "Vault file: \"salt\" is not valid Base64";
+        QTest::newRow("nonce not Base64") << changed("bm9uY2UtYnl0ZXMh", "bm9uY2U=tYnl0ZXMh")
+                                          << "Vault file: \"nonce\" is not valid Base64";
+        QTest::newRow("mac a number") << changed(R"("dGFnLW9mLTE2LWJ5dGVzIQ==")", "5")
+                                      << "Vault file: \"mac\" must be a string";
+    }
+
+    void malformedFilesAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        put(file("vault.tesk"), bytes);
+        try {
+            test::waitFor(_store->read());
+            QFAIL("read accepted a malformed file");
+        } catch (const FormatError &error) {
+            QCOMPARE(QString::fromStdString(error.what()), message);
+        }
+        QCOMPARE(contents(file("vault.tesk")), bytes);
+    }
+
+    void missingVaultIsAnError() {
+        QVERIFY(!test::waitFor(_store->exists()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::waitFor(_store->read()));
+    }
+
+    void firstWriteCreatesPrivateFolderAndNoBackup() {
+        const QString folder = _dir->file("data/Lumewright/sepal");
+        VaultStore store([folder] { return folder; });
+        test::waitFor(store.write(generation('1'), false));
+        QVERIFY(test::waitFor(store.exists()));
+        QCOMPARE(contents(folder + "/vault.tesk"), generation('1').toJsonBytes());
+        QVERIFY(!QFile::exists(folder + "/vault.tesk.bak"));
+        QVERIFY(!QFile::exists(folder + "/vault.tesk.tmp"));
+#ifdef Q_OS_UNIX
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(folder + "/vault.tesk"), 0600);
+#endif
+    }
+
+    void backupHoldsThePreviousFile() {
+        write(generation('1'));
+        write(generation('2'));
+        QCOMPARE(contents(file("vault.tesk")), generation('2').toJsonBytes());
+        QCOMPARE(contents(file("vault.tesk.bak")), generation('1').toJsonBytes());
+#ifdef Q_OS_UNIX
+        QCOMPARE(modeOf(file("vault.tesk.bak")), 0600);
+#endif
+    }
+
+    void rekeyedWriteBacksUpTheNewFile() {
+        write(generation('1'));
+        write(generation('2'), true);
+        QCOMPARE(contents(file("vault.tesk")), generation('2').toJsonBytes());
+        QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
+    }
+
+    void leftoverTemporaryFileIsReplaced() {
+        put(file("vault.tesk.tmp"), "half a file");
+        QVERIFY(QFile::setPermissions(file("vault.tesk.tmp"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        write(generation('1'));
+        QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
+#ifdef Q_OS_UNIX
+        QCOMPARE(modeOf(file("vault.tesk")), 0600);
+#endif
+    }
+
+    void saveCutShortKeepsACompleteVault_data() {
+        QTest::addColumn<WriteStep>("step");
+        QTest::addColumn<bool>("rekeyed");
+        // Which generation each file holds afterwards; '-' for no file.
+        QTest::addColumn<char>("vault");
+        QTest::addColumn<char>("backup");
+        QTest::addColumn<char>("temporary");
+        // Before the save: vault 1, backup 0; the save writes 2.
+        QTest::newRow("folder ready") << WriteStep::directoryReady << false << '1' << '0' << '-';
+        QTest::newRow("temporary written") << WriteStep::tempWritten << false << '1' << '0' << '2';
+        QTest::newRow("backup copied") << WriteStep::backupCopied << false << '1' << '1' << '2';
+        QTest::newRow("renamed") << WriteStep::renamed << false << '2' << '1' << '-';
+        QTest::newRow("done") << WriteStep::done << false << '2' << '1' << '-';
+        QTest::newRow("rekeyed, temporary written")
+            << WriteStep::tempWritten << true << '1' << '0' << '2';
+        QTest::newRow("rekeyed, backup step")
+            << WriteStep::backupCopied << true << '1' << '0' << '2';
+        QTest::newRow("rekeyed, renamed") << WriteStep::renamed << true << '2' << '0' << '-';
+        QTest::newRow("rekeyed, done") << WriteStep::done << true << '2' << '2' << '-';
+    }
+
+    void saveCutShortKeepsACompleteVault() {
+        QFETCH(WriteStep, step);
+        QFETCH(bool, rekeyed);
+        QFETCH(char, vault);
+        QFETCH(char, backup);
+        QFETCH(char, temporary);
+        write(generation('0'));
+        write(generation('1'));
+        _store->setFaultHook([step](WriteStep reached) {
+            if (reached == step)
+                throw CutShort{};
+        });
+        QVERIFY_THROWS_EXCEPTION(CutShort, write(generation('2'), rekeyed));
+
+        const auto expected = [](char id) {
+            return id == '-' ? std::nullopt : std::optional(generation(id).toJsonBytes());
+        };
+        QCOMPARE(contents(file("vault.tesk")), expected(vault));
+        QCOMPARE(contents(file("vault.tesk.bak")), expected(backup));
+        QCOMPARE(contents(file("vault.tesk.tmp")), expected(temporary));
+        QCOMPARE(test::waitFor(_store->read()).toJsonBytes(), *expected(vault));
+    }
+
+    void failedTemporaryWriteTouchesNothing() {
+        write(generation('0'));
+        write(generation('1'));
+        QVERIFY(QDir(_dir->path()).mkdir("vault.tesk.tmp"));
+        try {
+            write(generation('2'));
+            QFAIL("write succeeded without its temporary file");
+        } catch (const std::runtime_error &error) {
+            QVERIFY2(QString(error.what()).startsWith("Could not write vault.tesk.tmp: "),
+                     error.what());
+        }
+        QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
+        QCOMPARE(contents(file("vault.tesk.bak")), generation('0').toJsonBytes());
+    }
+
+    void touchIdFileRoundTrip() {
+        QCOMPARE(test::waitFor(_store->readTouchId()), std::nullopt);
+        test::waitFor(_store->deleteTouchId());
+
+        const QMap<QString, QString> blob{
+            {"sealed", "c2VhbGVk"}, {"masterAt", "2024-05-01T10:00:00"}, {"enclaveKey", "\u00e9"}};
+        test::waitFor(_store->writeTouchId(blob));
+        QCOMPARE(contents(file("touchid.tesk")),
+                 QByteArray(
+                     R"({"enclaveKey":"é","masterAt":"2024-05-01T10:00:00","sealed":"c2VhbGVk"})"));
+        QVERIFY(!QFile::exists(file("touchid.tesk.tmp")));
+#ifdef Q_OS_UNIX
+        QCOMPARE(modeOf(file("touchid.tesk")), 0600);
+#endif
+        QCOMPARE(test::waitFor(_store->readTouchId()), blob);
+
+        test::waitFor(_store->deleteTouchId());
+        QVERIFY(!QFile::exists(file("touchid.tesk")));
+    }
+
+    void touchIdFileOfOtherValuesIsRefused() {
+        put(file("touchid.tesk"), R"({"sealed":"x","invalidated":true})");
+        QVERIFY_THROWS_EXCEPTION(FormatError, test::waitFor(_store->readTouchId()));
+        put(file("touchid.tesk"), R"(["sealed"])");
+        QVERIFY_THROWS_EXCEPTION(FormatError, test::waitFor(_store->readTouchId()));
+    }
+
+    void touchIdWriteDoesNotCreateTheFolder() {
+        VaultStore store([folder = _dir->file("missing")] { return folder; });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 test::waitFor(store.writeTouchId({{"sealed", "x"}})));
+        QVERIFY(!QFile::exists(_dir->file("missing")));
+    }
+
+    void defaultFolderIsPerUserAndApplication() {
+        QCoreApplication::setOrganizationName("Lumewright");
+        QCoreApplication::setApplicationName("sepal");
+        QVERIFY2(VaultStore::defaultDirectory().endsWith("/Lumewright/sepal"),
+                 qPrintable(VaultStore::defaultDirectory()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultStore)
+#include "test_vault_store.moc"
