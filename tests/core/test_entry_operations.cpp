@@ -1,0 +1,231 @@
+#include "core/health.h"
+#include "core/vault_controller.h"
+
+#include "temp_vault_dir.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace sepal;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString master = u"correct horse battery"_s;
+
+// An unlocked vault in a private directory with a movable clock and cheap key derivation,
+// counting finished saves.
+class Harness {
+public:
+    Harness() : controller(options()) {
+        QCoro::waitFor(controller.init());
+        QCoro::waitFor(controller.create(master));
+        writes = 0;
+    }
+
+    VaultControllerOptions options() {
+        VaultStore store([this] { return dir.path(); });
+        store.setFaultHook([this](VaultStore::WriteStep step) {
+            if (step == VaultStore::WriteStep::done)
+                ++writes;
+        });
+        return {.store = std::move(store),
+                .clock = [this] { return time; },
+                .kdfFactory =
+                    [] {
+                        return KdfParams{.memoryKiB = 64,
+                                         .iterations = 1,
+                                         .parallelism = 1,
+                                         .salt = randomBytes(16)};
+                    }};
+    }
+
+    Entry make(const QString &title, const QString &password = u"pw"_s) {
+        return Entry::create(title, u"user"_s, password, u""_s, u""_s, time);
+    }
+
+    QStringList titles() const {
+        QStringList list;
+        for (const Entry &e : controller.entries())
+            list += e.title;
+        return list;
+    }
+
+    QByteArray vaultFile() const {
+        QFile file(controller.store().vaultPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    test::TempVaultDir dir;
+    DateTime time = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
+    int writes = 0;
+    VaultController controller;
+};
+
+} // namespace
+
+class TestEntryOperations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void upsertAppendsAndSorts() {
+        Harness h;
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+        for (const QString &title : {u"beta"_s, u"Alpha"_s, u"alpha2"_s})
+            QCoro::waitFor(h.controller.upsert(h.make(title)));
+        QCOMPARE(h.titles(), (QStringList{u"Alpha"_s, u"alpha2"_s, u"beta"_s}));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(h.writes, 3);
+    }
+
+    void upsertReplacesInPlace() {
+        Harness h;
+        const Entry a = h.make(u"a"_s);
+        QCoro::waitFor(h.controller.addAll({a, h.make(u"b"_s), h.make(u"c"_s)}));
+        Entry renamed = a;
+        renamed.title = u"z"_s;
+        QCoro::waitFor(h.controller.upsert(renamed));
+        QCOMPARE(h.titles(), (QStringList{u"b"_s, u"c"_s, u"z"_s}));
+        QCOMPARE(h.controller.byId(a.id)->title, u"z"_s);
+    }
+
+    void savedChangesReopen() {
+        Harness h;
+        const Entry a = h.make(u"a"_s);
+        QCoro::waitFor(h.controller.upsert(a));
+        VaultController reopened(h.options());
+        QCoro::waitFor(reopened.init());
+        QVERIFY(QCoro::waitFor(reopened.unlock(master)));
+        QCOMPARE(reopened.entries().size(), 1);
+        QVERIFY(reopened.entries().front() == a);
+    }
+
+    void byId() {
+        Harness h;
+        const Entry a = h.make(u"a"_s);
+        QCoro::waitFor(h.controller.addAll({a, h.make(u"b"_s)}));
+        QCOMPARE(h.controller.byId(a.id)->id, a.id);
+        QVERIFY(!h.controller.byId(u"0000000000000000"_s));
+        QVERIFY(!h.controller.byId(std::nullopt));
+    }
+
+    void removeKnownAndUnknown() {
+        Harness h;
+        const Entry a = h.make(u"a"_s);
+        QCoro::waitFor(h.controller.addAll({a, h.make(u"b"_s)}));
+        h.writes = 0;
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+        QCoro::waitFor(h.controller.remove(a.id));
+        QCOMPARE(h.titles(), QStringList{u"b"_s});
+        QCoro::waitFor(h.controller.remove(u"0000000000000000"_s));
+        QCOMPARE(h.titles(), QStringList{u"b"_s});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(h.writes, 2);
+    }
+
+    void toggleFavoriteTouchesUpdatedAt() {
+        Harness h;
+        const Entry a = h.make(u"a"_s);
+        QCoro::waitFor(h.controller.upsert(a));
+        h.time = h.time.addUsecs(usecsPerHour);
+        h.writes = 0;
+        QCoro::waitFor(h.controller.toggleFavorite(a.id));
+        Entry toggled = *h.controller.byId(a.id);
+        QVERIFY(toggled.favorite);
+        QCOMPARE(toggled.updatedAt, h.time);
+        QCOMPARE(toggled.passwordChangedAt, a.passwordChangedAt);
+        QCOMPARE(h.writes, 1);
+        QCoro::waitFor(h.controller.toggleFavorite(a.id));
+        QVERIFY(!h.controller.byId(a.id)->favorite);
+    }
+
+    void toggleFavoriteOfUnknownDoesNothing() {
+        Harness h;
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+        QCoro::waitFor(h.controller.toggleFavorite(u"0000000000000000"_s));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(h.writes, 0);
+    }
+
+    void addAllAppendsWithoutChecks() {
+        Harness h;
+        const Entry a = h.make(u"b"_s);
+        QCoro::waitFor(h.controller.upsert(a));
+        h.writes = 0;
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+        QCoro::waitFor(h.controller.addAll({h.make(u"c"_s), a, h.make(u"a"_s)}));
+        QCOMPARE(h.titles(), (QStringList{u"a"_s, u"b"_s, u"b"_s, u"c"_s}));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(h.writes, 1);
+    }
+
+    void addAllOfNothing() {
+        Harness h;
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+        QCoro::waitFor(h.controller.addAll({}));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(h.writes, 0);
+    }
+
+    void nothingChangesWhileLocked_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char *op :
+             {"upsert new", "upsert existing", "remove", "toggleFavorite", "addAll"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+
+    void nothingChangesWhileLocked() {
+        QFETCH(QString, operation);
+        Harness h;
+        const Entry a = h.make(u"a"_s);
+        QCoro::waitFor(h.controller.upsert(a));
+        h.controller.lock();
+        const QByteArray file = h.vaultFile();
+        h.writes = 0;
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+
+        Entry edited = a;
+        edited.title = u"edited"_s;
+        if (operation == u"upsert new")
+            QCoro::waitFor(h.controller.upsert(h.make(u"new"_s)));
+        else if (operation == u"upsert existing")
+            QCoro::waitFor(h.controller.upsert(edited));
+        else if (operation == u"remove")
+            QCoro::waitFor(h.controller.remove(a.id));
+        else if (operation == u"toggleFavorite")
+            QCoro::waitFor(h.controller.toggleFavorite(a.id));
+        else
+            QCoro::waitFor(h.controller.addAll({h.make(u"new"_s)}));
+
+        QVERIFY(h.controller.entries().isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(h.writes, 0);
+        QVERIFY(h.vaultFile() == file);
+        QVERIFY(QCoro::waitFor(h.controller.unlock(master)));
+        QVERIFY(h.controller.entries() == QList<Entry>{a});
+    }
+
+    void healthIsCachedUntilTheListChanges() {
+        Harness h;
+        QCoro::waitFor(h.controller.upsert(h.make(u"a"_s, u"Vq7#mPz9!vLk2@Rt"_s)));
+        QVERIFY(h.controller.health().issues().isEmpty());
+
+        // A year later the unchanged list still shows the first report ...
+        h.time = h.time.addUsecs(400 * usecsPerDay);
+        QVERIFY(h.controller.health().issues().isEmpty());
+
+        // ... and any change of the list judges it afresh.
+        QCoro::waitFor(h.controller.upsert(h.make(u"b"_s, u"Vq7#mPz9!vLk2@Rt-b"_s)));
+        QCOMPARE(h.controller.health().count(Issue::old), 1);
+        QCOMPARE(h.controller.health().total(), 2);
+
+        h.controller.lock();
+        QCOMPARE(h.controller.health().total(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntryOperations)
+#include "test_entry_operations.moc"
