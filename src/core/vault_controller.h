@@ -26,7 +26,7 @@ enum class TouchIdResult { ok, cancelled, fingerprintsChanged, unavailable };
 // What the controller is built on; tests replace the directory, the clock and the Argon2
 // parameters of new keys.
 struct VaultControllerOptions {
-    VaultStore store;
+    VaultStore store = {};
     Clock clock = systemNow;
     std::function<KdfParams()> kdfFactory = KdfParams::generate;
     // Starts clearing a copied secret from the clipboard; called by every lock.

@@ -1,0 +1,271 @@
+#include "core/entry.h"
+
+#include <QTest>
+
+using namespace sepal;
+
+namespace {
+
+DateTime at(const char *text) {
+    return *DateTime::fromText(QString::fromLatin1(text));
+}
+
+QByteArray writeJson(const auto &record) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    record.toJson(writer);
+    return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
+}
+
+rapidjson::Document parse(const QByteArray &json) {
+    rapidjson::Document document;
+    document.Parse(json.constData(), json.size());
+    return document;
+}
+
+Entry sample() {
+    Entry entry;
+    entry.id = QStringLiteral("00112233445566ff");
+    entry.title = QStringLiteral("Bank");
+    entry.username = QStringLiteral("ana");
+    entry.password = QStringLiteral("first");
+    entry.url = QStringLiteral("https://bank.example/login");
+    entry.createdAt = entry.updatedAt = entry.passwordChangedAt = at("2024-01-02T03:04:05.006");
+    entry.breachCount = 3;
+    return entry;
+}
+
+} // namespace
+
+class TestEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void dateTimeText_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("milliseconds") << "2024-05-06T07:08:09.010"
+                                      << "2024-05-06T07:08:09.010";
+        QTest::newRow("microseconds kept") << "2024-05-06T07:08:09.010203"
+                                           << "2024-05-06T07:08:09.010203";
+        QTest::newRow("no fraction") << "2024-05-06T07:08:09"
+                                     << "2024-05-06T07:08:09.000";
+        QTest::newRow("date only") << "2024-05-06"
+                                   << "2024-05-06T00:00:00.000";
+        QTest::newRow("trailing zero micros") << "2024-05-06T07:08:09.500000"
+                                              << "2024-05-06T07:08:09.500";
+    }
+    void dateTimeText() {
+        QFETCH(QString, input);
+        QFETCH(QString, written);
+        const auto value = DateTime::fromText(input);
+        QVERIFY(value);
+        QCOMPARE(value->toText(), written);
+    }
+
+    void dateTimeWithZoneIsThatInstant() {
+        const auto utc = DateTime::fromText(QStringLiteral("2024-05-06T07:08:09.123456Z"));
+        const auto offset = DateTime::fromText(QStringLiteral("2024-05-06T09:08:09.123456+02:00"));
+        QVERIFY(utc && offset);
+        QCOMPARE(utc->usecsSinceEpoch(), offset->usecsSinceEpoch());
+        const QDateTime expected(QDate(2024, 5, 6), QTime(7, 8, 9, 123), Qt::UTC);
+        QCOMPARE(utc->usecsSinceEpoch(), expected.toMSecsSinceEpoch() * 1000 + 456);
+    }
+
+    void unreadableDateTimes_data() {
+        QTest::addColumn<QString>("input");
+        for (const char *text :
+             {"", "yesterday", "2024-13-01", "2024-02-30T00:00:00", "2024-05-06T25:00:00",
+              "2024-05-06T07:08:09.", "2024-05-06X", "2024-05-06T07:08:09+2"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void unreadableDateTimes() {
+        QFETCH(QString, input);
+        QVERIFY(!DateTime::fromText(input));
+    }
+
+    void entryJsonHasEveryKeyInOrder() {
+        Entry entry = sample();
+        entry.history = {{QStringLiteral("old"), at("2023-01-01T00:00:00.000")}};
+        QCOMPARE(
+            writeJson(entry),
+            QByteArray(R"({"id":"00112233445566ff","title":"Bank","username":"ana",)"
+                       R"("password":"first","url":"https://bank.example/login","notes":"",)"
+                       R"("favorite":false,"createdAt":"2024-01-02T03:04:05.006",)"
+                       R"("updatedAt":"2024-01-02T03:04:05.006",)"
+                       R"("passwordChangedAt":"2024-01-02T03:04:05.006",)"
+                       R"("history":[{"password":"old","changedAt":"2023-01-01T00:00:00.000"}],)"
+                       R"("breachCount":3})"));
+    }
+
+    void entryJsonRoundTrips() {
+        Entry entry = sample();
+        entry.notes = QStringLiteral("line\nnext \"quoted\" 🔑");
+        entry.history = {{QStringLiteral("old"), at("2023-01-01T00:00:00.000001")}};
+        const auto document = parse(writeJson(entry));
+        QVERIFY(Entry::fromJson(document) == entry);
+    }
+
+    void minimalEntryReadsWithDefaultsAndWritesAllKeys() {
+        const auto document = parse(R"({"id":"a","createdAt":"2024-01-01T00:00:00.000",)"
+                                    R"("updatedAt":"2024-01-01T00:00:00.000",)"
+                                    R"("passwordChangedAt":"2024-01-01T00:00:00.000",)"
+                                    R"("title":null,"extra":[1,2]})");
+        const Entry entry = Entry::fromJson(document);
+        QVERIFY(!entry.favorite);
+        QVERIFY(entry.history.isEmpty());
+        QVERIFY(!entry.breachCount);
+        QCOMPARE(entry.title, QString());
+        const QByteArray written = writeJson(entry);
+        QVERIFY(written.contains(R"("favorite":false)"));
+        QVERIFY(written.contains(R"("history":[])"));
+        QVERIFY(written.endsWith(R"("breachCount":null})"));
+    }
+
+    void malformedEntriesAreRefused_data() {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray times = R"("createdAt":"2024-01-01","updatedAt":"2024-01-01",)"
+                                 R"("passwordChangedAt":"2024-01-01")";
+        QTest::newRow("no id") << "{" + times + "}";
+        QTest::newRow("numeric id") << R"({"id":5,)" + times + "}";
+        QTest::newRow("title number") << R"({"id":"a","title":1,)" + times + "}";
+        QTest::newRow("favorite text") << R"({"id":"a","favorite":"yes",)" + times + "}";
+        QTest::newRow("missing time") << QByteArray(R"({"id":"a"})");
+        QTest::newRow("bad time") << R"({"id":"a","createdAt":"soon","updatedAt":"2024-01-01",)"
+                                     R"("passwordChangedAt":"2024-01-01"})";
+        QTest::newRow("history not array") << R"({"id":"a","history":{},)" + times + "}";
+        QTest::newRow("history item") << R"({"id":"a","history":[{"password":1}],)" + times + "}";
+        QTest::newRow("breach double") << R"({"id":"a","breachCount":2.5,)" + times + "}";
+        QTest::newRow("not object") << QByteArray("[]");
+    }
+    void malformedEntriesAreRefused() {
+        QFETCH(QByteArray, json);
+        const auto document = parse(json);
+        QVERIFY_THROWS_EXCEPTION(FormatError, Entry::fromJson(document));
+    }
+
+    void editKeepsPasswordStateWhenPasswordUnchanged() {
+        const Entry entry = sample();
+        const DateTime later = at("2024-02-01T00:00:00.000");
+        const Entry renamed = entry.edit(
+            {.favorite = true, .title = QStringLiteral("Bank 2"), .password = entry.password},
+            later);
+        QCOMPARE(renamed.title, QStringLiteral("Bank 2"));
+        QVERIFY(renamed.favorite);
+        QCOMPARE(renamed.updatedAt, later);
+        QCOMPARE(renamed.passwordChangedAt, entry.passwordChangedAt);
+        QVERIFY(renamed.history.isEmpty());
+        QCOMPARE(renamed.breachCount, entry.breachCount);
+        QCOMPARE(renamed.id, entry.id);
+        QCOMPARE(renamed.createdAt, entry.createdAt);
+    }
+
+    void passwordChangesFillHistoryNewestFirstUpToTwenty() {
+        Entry entry = sample();
+        for (int i = 1; i <= 21; ++i) {
+            const DateTime when = at("2024-03-01T00:00:00.000").addUsecs(i * usecsPerDay);
+            const DateTime previousSince = entry.passwordChangedAt;
+            const QString previous = entry.password;
+            entry = entry.edit({.password = QStringLiteral("pw%1").arg(i)}, when);
+            QCOMPARE(entry.passwordChangedAt, when);
+            QVERIFY(!entry.breachCount);
+            QVERIFY(entry.history.first().password == previous);
+            QCOMPARE(entry.history.first().changedAt, previousSince);
+        }
+        QCOMPARE(entry.history.size(), Entry::maxHistory);
+        QVERIFY(entry.history.last().password == QStringLiteral("pw1"));
+    }
+
+    void emptyOldPasswordAddsNoHistory() {
+        Entry entry = sample();
+        entry.password.clear();
+        const DateTime later = at("2024-02-01T00:00:00.000");
+        const Entry changed = entry.edit({.password = QStringLiteral("new")}, later);
+        QVERIFY(changed.history.isEmpty());
+        QCOMPARE(changed.passwordChangedAt, later);
+        QVERIFY(!changed.breachCount);
+    }
+
+    void domainOf_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("full") << "  https://www.example.com/path/x  "
+                              << "example.com";
+        QTest::newRow("port kept") << "http://host.example:8080/a"
+                                   << "host.example:8080";
+        QTest::newRow("upper WWW stays") << "WWW.Example.com"
+                                         << "WWW.Example.com";
+        QTest::newRow("query kept") << "example.com?a=b"
+                                    << "example.com?a=b";
+        QTest::newRow("blanks") << "   "
+                                << "";
+        QTest::newRow("custom scheme") << "android://app.example/x"
+                                       << "app.example";
+        QTest::newRow("no scheme www") << "www.a.b"
+                                       << "a.b";
+    }
+    void domainOf() {
+        QFETCH(QString, url);
+        QFETCH(QString, domain);
+        QCOMPARE(Entry::domainOf(url), domain);
+    }
+
+    void listIsSortedCaseInsensitively() {
+        QList<Entry> entries;
+        for (const char *title : {"beta", "Alpha", "alpha2", "Ärger", "_x"}) {
+            Entry entry = sample();
+            entry.title = QString::fromUtf8(title);
+            entries.append(entry);
+        }
+        sortEntries(entries);
+        QStringList titles;
+        for (const auto &entry : entries)
+            titles << entry.title;
+        QCOMPARE(titles, (QStringList{"Alpha", "alpha2", "beta", "_x", "Ärger"}));
+    }
+
+    void settingsJsonHoldsOnlyWhatDiffers() {
+        UnlockSettings settings;
+        QCOMPARE(writeJson(settings), QByteArray("{}"));
+        settings.checkUpdates = false;
+        QCOMPARE(writeJson(settings), QByteArray(R"({"checkUpdates":false})"));
+        settings.pinSalt = QByteArray(16, 'a');
+        settings.pinHash = QByteArray(32, 'b');
+        settings.touchIdState = QStringLiteral("state");
+        const QByteArray json = writeJson(settings);
+        QVERIFY(json.startsWith("{\"pinSalt\":\"YWFh"));
+        QVERIFY(json.indexOf("pinHash") < json.indexOf("touchIdState"));
+        QVERIFY(json.endsWith(R"("touchIdState":"state","checkUpdates":false})"));
+        const auto document = parse(json);
+        QVERIFY(UnlockSettings::fromJson(&document) == settings);
+    }
+
+    void settingsReadDefaults() {
+        QVERIFY(UnlockSettings::fromJson(nullptr) == UnlockSettings());
+        const auto nullValue = parse("null");
+        QVERIFY(UnlockSettings::fromJson(&nullValue) == UnlockSettings());
+        const auto nulls = parse(R"({"pinSalt":null,"checkUpdates":null,"touchIdState":null})");
+        QVERIFY(UnlockSettings::fromJson(&nulls) == UnlockSettings());
+        for (const char *bad :
+             {R"({"checkUpdates":"no"})", R"({"pinHash":"***"})", "[]", R"({"touchIdState":1})"}) {
+            const auto document = parse(bad);
+            QVERIFY_THROWS_EXCEPTION(FormatError, UnlockSettings::fromJson(&document));
+        }
+    }
+
+    void copyWithClearPinWins() {
+        UnlockSettings settings;
+        settings.pinSalt = QByteArray(16, 's');
+        settings.pinHash = QByteArray(32, 'h');
+        settings.touchIdState = QStringLiteral("t");
+        const auto cleared = settings.copyWith({.pinHash = QByteArray(32, 'x'), .clearPin = true});
+        QVERIFY(!cleared.pinHash && !cleared.pinSalt);
+        QCOMPARE(cleared.touchIdState, settings.touchIdState);
+        const auto noTouch = settings.copyWith({.checkUpdates = false, .clearTouchId = true});
+        QVERIFY(!noTouch.touchIdState);
+        QVERIFY(!noTouch.checkUpdates);
+        QVERIFY(noTouch.pinHash == settings.pinHash);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEntry)
+#include "test_entry.moc"

@@ -1,0 +1,244 @@
+#include "vault_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sepal;
+using namespace sepal::test;
+
+namespace {
+
+const QString master = QStringLiteral("correct horse battery");
+
+Entry entryTitled(const QString &title, const DateTime &now) {
+    return Entry::create(title, QStringLiteral("user"), QStringLiteral("pw-") + title,
+                         QStringLiteral("https://example.com"), {}, now);
+}
+
+// Replaces the vault file with one sealed under `password` whose payload is `payload`.
+void writeVaultWithPayload(const QString &path, const QString &password, const QString &payload) {
+    const KdfParams kdf = fastKdf();
+    const SecretKey key = VaultCrypto::deriveKeySync(password.toUtf8(), kdf);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(VaultEnvelope{kdf, VaultCrypto::seal(key, payload)}.toJsonBytes());
+}
+
+} // namespace
+
+class TestVaultController : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpFindsTheVaultFile() {
+        VaultFixture fixture;
+        QCOMPARE(fixture.controller().status(), VaultStatus::loading);
+        awaitTask(fixture.controller().init());
+        QCOMPARE(fixture.controller().status(), VaultStatus::needsSetup);
+
+        awaitTask(fixture.controller().create(master));
+        QCOMPARE(fixture.controller().status(), VaultStatus::unlocked);
+        QVERIFY(QFile::exists(fixture.vaultPath()));
+
+        auto restarted = fixture.makeController();
+        awaitTask(restarted->init());
+        QCOMPARE(restarted->status(), VaultStatus::locked);
+    }
+
+    void createSaveLockUnlockRoundTrip() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        awaitTask(vault.upsert(entryTitled(QStringLiteral("beta"), vault.now())));
+        awaitTask(vault.upsert(entryTitled(QStringLiteral("Alpha"), vault.now())));
+        const QList<Entry> before = vault.entries();
+
+        vault.lock();
+        QCOMPARE(vault.status(), VaultStatus::locked);
+        QVERIFY(vault.entries().isEmpty());
+
+        auto restarted = fixture.makeController();
+        awaitTask(restarted->init());
+        QVERIFY(awaitTask(restarted->unlock(master)));
+        QCOMPARE(restarted->status(), VaultStatus::unlocked);
+        QVERIFY(restarted->entries() == before);
+        QCOMPARE(restarted->entries().first().title, QStringLiteral("Alpha"));
+    }
+
+    void wrongPasswordLeavesStateAsItWas() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        awaitTask(fixture.controller().setPin(QStringLiteral("480172")));
+        fixture.controller().lock();
+        QVERIFY(fixture.controller().canQuickUnlock());
+
+        QSignalSpy changed(&fixture.controller(), &VaultController::changed);
+        QVERIFY(!awaitTask(fixture.controller().unlock(QStringLiteral("wrong password"))));
+        QCOMPARE(fixture.controller().status(), VaultStatus::locked);
+        QCOMPARE(changed.count(), 0);
+        // The key kept for quick unlock is still usable.
+        QVERIFY(fixture.controller().canQuickUnlock());
+        QCOMPARE(awaitTask(fixture.controller().unlockWithPin(QStringLiteral("480172"))),
+                 PinResult::ok);
+    }
+
+    void lockWhileNotOpenDoesNothing() {
+        VaultFixture fixture;
+        QSignalSpy changed(&fixture.controller(), &VaultController::changed);
+        fixture.controller().lock();
+        awaitTask(fixture.controller().init());
+        fixture.controller().lock(true);
+        QCOMPARE(changed.count(), 1); // only init's
+        QCOMPARE(fixture.controller().status(), VaultStatus::needsSetup);
+    }
+
+    void payloadIsCompactWithKeysInOrder() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        awaitTask(fixture.controller().setCheckUpdates(false));
+        const QByteArray payload = fixture.payloadBytes(master);
+        QVERIFY2(payload.startsWith(R"({"entries":[],"settings":{"checkUpdates":false},)"
+                                    R"("savedAt":"2026-03-01T12:00:00.000"})"),
+                 payload.constData());
+        const QByteArray file = fixture.vaultBytes();
+        QVERIFY(file.startsWith(R"({"format":"tesk-vault","version":1,"kdf":{)"));
+        QVERIFY(!file.contains(' ') && !file.contains('\n'));
+    }
+
+    void payloadWithoutSettingsOpensWithDefaults() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        fixture.controller().lock();
+        writeVaultWithPayload(fixture.vaultPath(), master,
+                              QStringLiteral(R"({"entries":[],"savedAt":5,"other":true})"));
+        QVERIFY(awaitTask(fixture.controller().unlock(master)));
+        QVERIFY(fixture.controller().settings() == UnlockSettings());
+    }
+
+    void malformedPayloadKeepsTheVaultLocked_data() {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("not json") << "entries";
+        QTest::newRow("array") << "[]";
+        QTest::newRow("no entries") << R"({"settings":{}})";
+        QTest::newRow("entries object") << R"({"entries":{}})";
+        QTest::newRow("entry not object") << R"({"entries":[1]})";
+        QTest::newRow("entry without id") << R"({"entries":[{"title":"x"}]})";
+        QTest::newRow("settings array") << R"({"entries":[],"settings":[]})";
+    }
+    void malformedPayloadKeepsTheVaultLocked() {
+        QFETCH(QString, payload);
+        VaultFixture fixture;
+        fixture.createVault(master);
+        fixture.controller().lock();
+        writeVaultWithPayload(fixture.vaultPath(), master, payload);
+        const QByteArray file = fixture.vaultBytes();
+        QVERIFY_THROWS_EXCEPTION(FormatError, awaitTask(fixture.controller().unlock(master)));
+        QCOMPARE(fixture.controller().status(), VaultStatus::locked);
+        QVERIFY(fixture.controller().entries().isEmpty());
+        QCOMPARE(fixture.vaultBytes(), file);
+    }
+
+    void foreignFileIsRefusedAndLeftAlone() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        fixture.controller().lock();
+        QFile file(fixture.vaultPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"format":"other"})");
+        file.close();
+        try {
+            awaitTask(fixture.controller().unlock(master));
+            QFAIL("unlock of a foreign file succeeded");
+        } catch (const FormatError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Not a sepal vault"));
+        }
+        QCOMPARE(fixture.vaultBytes(), QByteArray(R"({"format":"other"})"));
+    }
+
+    void changeMasterPasswordRekeysFileAndBackup() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        awaitTask(vault.upsert(entryTitled(QStringLiteral("Mail"), vault.now())));
+        QVERIFY(awaitTask(vault.verifyMasterPassword(master)));
+        QVERIFY(!awaitTask(vault.verifyMasterPassword(QStringLiteral("guess"))));
+
+        const QString next = QStringLiteral("a new master password");
+        awaitTask(vault.changeMasterPassword(next));
+        QCOMPARE(vault.status(), VaultStatus::unlocked);
+        QVERIFY(awaitTask(vault.verifyMasterPassword(next)));
+
+        QFile backup(fixture.vaultPath() + QStringLiteral(".bak"));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), fixture.vaultBytes());
+
+        auto restarted = fixture.makeController();
+        awaitTask(restarted->init());
+        QVERIFY(!awaitTask(restarted->unlock(master)));
+        QVERIFY(awaitTask(restarted->unlock(next)));
+        QCOMPARE(restarted->entries().size(), 1);
+    }
+
+    void changesAfterLockTouchNothing() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        vault.lock();
+        const QByteArray file = fixture.vaultBytes();
+        QSignalSpy changed(&vault, &VaultController::changed);
+        awaitTask(vault.setCheckUpdates(false));
+        awaitTask(vault.changeMasterPassword(QStringLiteral("another password")));
+        awaitTask(vault.setPin(QStringLiteral("480172")));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(fixture.vaultBytes(), file);
+        QVERIFY(vault.settings().checkUpdates);
+    }
+
+    void lockDuringDerivationKeepsTheOldKey() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        const QByteArray file = fixture.vaultBytes();
+        auto change = vault.changeMasterPassword(QStringLiteral("another password"));
+        vault.lock();
+        awaitTask(std::move(change));
+        QCOMPARE(fixture.vaultBytes(), file);
+        QVERIFY(awaitTask(vault.unlock(master)));
+    }
+
+    void savesStartedTogetherCompleteInOrder() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        auto first = vault.setCheckUpdates(false);
+        auto second = vault.upsert(entryTitled(QStringLiteral("Later"), vault.now()));
+        auto third = vault.setCheckUpdates(true);
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        awaitTask(std::move(third));
+        const QByteArray payload = fixture.payloadBytes(master);
+        QVERIFY(payload.contains(R"("title":"Later")"));
+        QVERIFY(payload.contains(R"("settings":{})"));
+    }
+
+    void failedSaveReachesTheCallerAndKeepsTheChange() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        const QByteArray file = fixture.vaultBytes();
+        // Cut the next save short after its temporary file is written.
+        VaultStore store([dir = fixture.directory()] { return dir; });
+        store.setFaultHook([](VaultStore::WriteStep step) {
+            if (step == VaultStore::WriteStep::tempWritten)
+                throw std::runtime_error("disk full");
+        });
+        VaultController broken(VaultControllerOptions{.store = store, .kdfFactory = fastKdf});
+        awaitTask(broken.init());
+        QVERIFY(awaitTask(broken.unlock(master)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(broken.setCheckUpdates(false)));
+        QVERIFY(!broken.settings().checkUpdates);
+        QCOMPARE(fixture.vaultBytes(), file);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVaultController)
+#include "test_vault_controller.moc"
