@@ -130,8 +130,9 @@ private slots:
         QTest::newRow("title number") << R"({"id":"a","title":1,)" + times + "}";
         QTest::newRow("favorite text") << R"({"id":"a","favorite":"yes",)" + times + "}";
         QTest::newRow("missing time") << QByteArray(R"({"id":"a"})");
-        QTest::newRow("bad time") << R"({"id":"a","createdAt":"soon","updatedAt":"2024-01-01",)"
-                                     R"("passwordChangedAt":"2024-01-01"})";
+        QTest::newRow("bad time") << QByteArray(R"({"id":"a","createdAt":"soon",)"
+                                                R"("updatedAt":"2024-01-01",)"
+                                                R"("passwordChangedAt":"2024-01-01"})");
         QTest::newRow("history not array") << R"({"id":"a","history":{},)" + times + "}";
         QTest::newRow("history item") << R"({"id":"a","history":[{"password":1}],)" + times + "}";
         QTest::newRow("breach double") << R"({"id":"a","breachCount":2.5,)" + times + "}";
@@ -220,7 +221,8 @@ private slots:
         QStringList titles;
         for (const auto &entry : entries)
             titles << entry.title;
-        QCOMPARE(titles, (QStringList{"Alpha", "alpha2", "beta", "_x", "Ärger"}));
+        // Lower-casing puts "Alpha" after "_x" (0x5F < 0x61), though "A" (0x41) sorts before it.
+        QCOMPARE(titles, (QStringList{"_x", "Alpha", "alpha2", "beta", "Ärger"}));
     }
 
     void settingsJsonHoldsOnlyWhatDiffers() {
