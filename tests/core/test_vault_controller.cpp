@@ -197,7 +197,13 @@ private slots:
     void lockDuringDerivationKeepsTheOldKey() {
         VaultFixture fixture;
         fixture.createVault(master);
-        auto &vault = fixture.controller();
+        // A derivation long enough that the lock surely lands while it runs.
+        VaultController vault(VaultControllerOptions{
+            .store = VaultStore([dir = fixture.directory()] { return dir; }), .kdfFactory = [] {
+                return KdfParams{16 * 1024, 1, 1, randomBytes(16)};
+            }});
+        awaitTask(vault.init());
+        QVERIFY(awaitTask(vault.unlock(master)));
         const QByteArray file = fixture.vaultBytes();
         auto change = vault.changeMasterPassword(QStringLiteral("another password"));
         vault.lock();
