@@ -9,7 +9,8 @@ namespace sepal {
 VaultController::VaultController(VaultControllerOptions options, QObject *parent)
     : QObject(parent), _store(std::move(options.store)), _clock(std::move(options.clock)),
       _kdfFactory(std::move(options.kdfFactory)),
-      _clearClipboard(std::move(options.clearClipboard)) {}
+      _clearClipboard(std::move(options.clearClipboard)),
+      _breachLookup(std::move(options.breachLookup)) {}
 
 VaultController::~VaultController() = default;
 

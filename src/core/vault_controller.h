@@ -1,5 +1,6 @@
 #pragma once
 
+#include "breach.h"
 #include "clipboard_guard.h"
 #include "crypto.h"
 #include "date_time.h"
@@ -31,6 +32,8 @@ struct VaultControllerOptions {
     std::function<KdfParams()> kdfFactory = KdfParams::generate;
     // Starts clearing a copied secret from the clipboard; called by every lock.
     std::function<void()> clearClipboard = [] { ClipboardGuard::clearNow(); };
+    // The Pwned Passwords range service that checkBreaches asks.
+    BreachLookup breachLookup = BreachLookup();
 };
 
 // The one owner of vault state for the whole run. Screens read it and call its operations;
@@ -121,6 +124,7 @@ private:
     Clock _clock;
     std::function<KdfParams()> _kdfFactory;
     std::function<void()> _clearClipboard;
+    BreachLookup _breachLookup;
     SecretKey _key;
     std::optional<KdfParams> _kdf;
     std::optional<DateTime> _masterAt;
