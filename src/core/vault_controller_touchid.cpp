@@ -1,30 +1,151 @@
 #include "vault_controller.h"
 
-// Biometric unlock needs a host that wraps keys; until that logic exists, nothing is offered.
+#include "system_bridge.h"
+
 namespace sepal {
 
+namespace {
+
+const QString masterAtKey = QStringLiteral("masterAt");
+const QString invalidatedKey = QStringLiteral("invalidated");
+
+bool isInvalidated(const QMap<QString, QString> &blob) {
+    return blob.value(invalidatedKey) == QLatin1String("true");
+}
+
+std::optional<DateTime> masterAtOf(const QMap<QString, QString> &blob) {
+    const auto found = blob.constFind(masterAtKey);
+    if (found == blob.cend()) {
+        return std::nullopt;
+    }
+    return DateTime::fromText(*found);
+}
+
+} // namespace
+
 bool VaultController::canUseTouchId() const {
-    return false;
+    if (_status != VaultStatus::locked || !_touchBlob || _masterRequired ||
+        isInvalidated(*_touchBlob)) {
+        return false;
+    }
+    const std::optional<DateTime> masterAt = masterAtOf(*_touchBlob);
+    return masterAt && masterAt->usecsTo(now()) < touchIdWindowUsecs;
 }
 
 bool VaultController::touchIdNeedsMaster() const {
-    return false;
+    if (_status != VaultStatus::locked || !_touchBlob || isInvalidated(*_touchBlob)) {
+        return false;
+    }
+    const std::optional<DateTime> masterAt = masterAtOf(*_touchBlob);
+    return !masterAt || masterAt->usecsTo(now()) >= touchIdWindowUsecs;
 }
 
 QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
-    co_return TouchIdResult::unavailable;
+    if (!canUseTouchId()) {
+        co_return TouchIdResult::unavailable;
+    }
+    const QMap<QString, QString> blob = *_touchBlob;
+    QMap<QString, QString> request;
+    for (const QString &key : {QStringLiteral("enclaveKey"), QStringLiteral("ephemeralPublicKey"),
+                               QStringLiteral("sealed")}) {
+        request.insert(key, blob.value(key));
+    }
+    TouchUnwrapResult unwrapped = co_await SystemBridge::touchUnwrap(request);
+    if (!unwrapped.key) {
+        const QString error = unwrapped.error.value_or(QString());
+        if (error == QLatin1String("invalidated")) {
+            co_await _invalidateTouchId(blob);
+            co_return TouchIdResult::fingerprintsChanged;
+        }
+        if (error == QLatin1String("cancel") || error == QLatin1String("fallback")) {
+            co_return TouchIdResult::cancelled;
+        }
+        co_return TouchIdResult::unavailable;
+    }
+
+    const VaultEnvelope envelope = co_await _store.read();
+    // Opened some other way while the prompt was up: the vault's state is not replaced.
+    if (_status != VaultStatus::locked) {
+        co_return TouchIdResult::unavailable;
+    }
+    bool opened = false;
+    if (unwrapped.key->size() == 32) {
+        try {
+            _openWith(std::move(*unwrapped.key), envelope);
+            opened = true;
+        } catch (const WrongPasswordException &) {
+        }
+    }
+    if (!opened) {
+        // The host gave back a key that does not open this vault; do not offer it again.
+        co_await _invalidateTouchId(blob);
+        co_return TouchIdResult::unavailable;
+    }
+    _masterAt = masterAtOf(blob);
+    _pinFailures = 0;
+    _notify();
+    co_return TouchIdResult::ok;
 }
 
 QCoro::Task<> VaultController::_syncTouchId() {
-    co_return;
+    const std::optional<QMap<QString, QString>> file = co_await _store.readTouchId();
+    if (_status != VaultStatus::unlocked) {
+        co_return;
+    }
+    if (!_settings.touchIdState) {
+        if (file) {
+            co_await _store.deleteTouchId();
+        }
+        _touchBlob.reset();
+        co_return;
+    }
+
+    bool changed = false;
+    if (file && isInvalidated(*file)) {
+        changed = true;
+    } else if (!file) {
+        const BiometryStatus status = co_await SystemBridge::biometryStatus();
+        // A lock meanwhile has emptied the entries; nothing may be saved from here.
+        if (_status != VaultStatus::unlocked) {
+            co_return;
+        }
+        if (!status.domainState) {
+            co_await _writeTouchBlob();
+            co_return;
+        }
+        changed = *status.domainState != *_settings.touchIdState;
+    }
+
+    if (!changed) {
+        co_await _writeTouchBlob();
+        co_return;
+    }
+    _settings = _settings.copyWith({.clearTouchId = true});
+    _touchIdWasReset = true;
+    _touchBlob.reset();
+    co_await _store.deleteTouchId();
+    co_await _save();
 }
 
 QCoro::Task<> VaultController::_writeTouchBlob() {
-    co_return;
+    if (_key.empty()) {
+        co_return;
+    }
+    const std::optional<DateTime> masterAt = _masterAt;
+    std::optional<QMap<QString, QString>> wrapped = co_await SystemBridge::touchWrap(_key);
+    if (!wrapped) {
+        co_return;
+    }
+    wrapped->insert(masterAtKey, masterAt.value_or(now()).toText());
+    _touchBlob = *wrapped;
+    co_await _store.writeTouchId(std::move(*wrapped));
 }
 
-QCoro::Task<> VaultController::_invalidateTouchId(QMap<QString, QString>) {
-    co_return;
+QCoro::Task<> VaultController::_invalidateTouchId(QMap<QString, QString> blob) {
+    blob.insert(invalidatedKey, QStringLiteral("true"));
+    _touchBlob = blob;
+    co_await _store.writeTouchId(std::move(blob));
+    _notify();
 }
 
 } // namespace sepal

@@ -3,6 +3,7 @@
 #include "core/system_bridge.h"
 
 #include <QCoro/QCoroSignal>
+#include <QVariantMap>
 
 namespace sepal::test {
 
@@ -52,6 +53,47 @@ void FakeSystemHost::serveClipboard() {
             ++_sequenceNumber;
         }
         return MethodReply::success();
+    });
+}
+
+namespace {
+
+QByteArray scrambled(QByteArray bytes) {
+    for (char &byte : bytes) {
+        byte = char(byte ^ 0x5a);
+    }
+    return bytes;
+}
+
+} // namespace
+
+void FakeSystemHost::serveBiometrics(const std::optional<QString> &domainState) {
+    answer(QStringLiteral("touchWrap"), [](const QVariant &argument) {
+        QVariantMap blob;
+        blob.insert(QStringLiteral("enclaveKey"), QStringLiteral("enclave-1"));
+        blob.insert(QStringLiteral("ephemeralPublicKey"), QStringLiteral("ephemeral-1"));
+        blob.insert(QStringLiteral("sealed"),
+                    QString::fromLatin1(scrambled(argument.toByteArray()).toBase64()));
+        return MethodReply::success(blob);
+    });
+    answer(QStringLiteral("touchUnwrap"), [this](const QVariant &argument) {
+        QVariantMap reply;
+        if (_unwrapError) {
+            reply.insert(QStringLiteral("error"), *_unwrapError);
+        } else {
+            const QString sealed = argument.toMap().value(QStringLiteral("sealed")).toString();
+            reply.insert(QStringLiteral("key"),
+                         _unwrapKey.value_or(scrambled(QByteArray::fromBase64(sealed.toLatin1()))));
+        }
+        return MethodReply::success(reply);
+    });
+    answer(QStringLiteral("biometryStatus"), [domainState](const QVariant &) {
+        QVariantMap status;
+        status.insert(QStringLiteral("available"), true);
+        if (domainState) {
+            status.insert(QStringLiteral("domainState"), *domainState);
+        }
+        return MethodReply::success(status);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace sepal::test {
 
@@ -32,6 +33,15 @@ public:
     // Something else is copied, as the user would in another program.
     void userCopies(const QString &text);
 
+    // touchWrap, touchUnwrap and biometryStatus as a host with biometric hardware serves them.
+    // The sealed form is reversible by this fake only; `domainState` stands for the enrolled
+    // fingerprints.
+    void serveBiometrics(const std::optional<QString> &domainState);
+    // The next touchUnwrap calls answer with this error code (none: with the key).
+    void failUnwrapWith(const std::optional<QString> &error) { _unwrapError = error; }
+    // The next touchUnwrap calls give back these bytes instead of the wrapped key.
+    void unwrapTo(const QByteArray &key) { _unwrapKey = key; }
+
     // While held, calls are recorded at once but answered only after release().
     void holdReplies() { _held = true; }
     void release();
@@ -51,6 +61,8 @@ private:
     QMap<QString, Responder> _responders;
     QList<MethodCall> _calls;
     bool _held = false;
+    std::optional<QString> _unwrapError;
+    std::optional<QByteArray> _unwrapKey;
     QString _clipboardText;
     qint64 _sequenceNumber = 0;
 };
