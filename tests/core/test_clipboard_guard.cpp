@@ -2,8 +2,10 @@
 #include "core/clipboard_guard.h"
 #include "core/system_bridge.h"
 #include "fake_system_host.h"
+#include "vault_fixture.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -85,6 +87,22 @@ private slots:
         awaitTask(ClipboardGuard::copy(QStringLiteral("hunter2")));
         awaitTask(ClipboardGuard::clearNow());
         QCOMPARE(_clears(), 1);
+        QVERIFY(_host->clipboardText().isEmpty());
+        QTest::qWait(int(clearDelay.count() * 2));
+        QCOMPARE(_clears(), 1);
+    }
+
+    void aLockOfTheVaultClearsAtOnce() {
+        QTemporaryDir directory;
+        sepal::VaultController vault({
+            .store = sepal::VaultStore([path = directory.path()] { return path; }),
+            .kdfFactory = sepal::test::fastKdf,
+        });
+        awaitTask(vault.init());
+        awaitTask(vault.create(QStringLiteral("correct horse battery")));
+        awaitTask(ClipboardGuard::copy(QStringLiteral("hunter2")));
+        vault.lock();
+        QTRY_COMPARE(_clears(), 1);
         QVERIFY(_host->clipboardText().isEmpty());
         QTest::qWait(int(clearDelay.count() * 2));
         QCOMPARE(_clears(), 1);

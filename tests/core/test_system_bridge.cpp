@@ -2,7 +2,9 @@
 #include "core/messenger.h"
 #include "core/system_bridge.h"
 #include "fake_system_host.h"
+#include "vault_fixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QVariantMap>
 
@@ -284,6 +286,30 @@ private slots:
             QVERIFY(!reply.value().isValid());
         }
         QCOMPARE(locks, 1);
+    }
+
+    void theHostsLockLocksOnlyAnUnlockedVault() {
+        sepal::test::VaultFixture fixture;
+        FakeSystemHost host;
+        sepal::VaultController &vault = fixture.controller();
+        SystemBridge::listenForLock([&vault] { vault.lock(); });
+        const auto lockCall = [&host] { awaitTask(host.callApplication(QStringLiteral("lock"))); };
+        QSignalSpy changes(&vault, &sepal::VaultController::changed);
+
+        lockCall(); // still loading
+        awaitTask(vault.init());
+        lockCall(); // not set up
+        QCOMPARE(vault.status(), sepal::VaultStatus::needsSetup);
+        QCOMPARE(changes.size(), 1);
+
+        awaitTask(vault.create(QStringLiteral("correct horse battery")));
+        changes.clear();
+        lockCall();
+        QCOMPARE(vault.status(), sepal::VaultStatus::locked);
+        QCOMPARE(changes.size(), 1);
+        lockCall();
+        QCOMPARE(changes.size(), 1);
+        SystemBridge::listenForLock({});
     }
 };
 
