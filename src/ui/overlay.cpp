@@ -88,8 +88,10 @@ DialogOverlay::DialogOverlay(QWidget *context, int cardWidth)
     setGraphicsEffect(effect);
     _fade->setDuration(fadeMs);
     _fade->setEasingCurve(QEasingCurve::OutCubic);
-    connect(_fade, &QVariantAnimation::valueChanged, this,
-            [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (auto *fading = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect()))
+            fading->setOpacity(value.toReal());
+    });
     connect(_fade, &QVariantAnimation::finished, this, [this] {
         if (_closing)
             deleteLater();

@@ -1,6 +1,7 @@
 #include "platform.h"
 
-#include <QCoreApplication>
+#include "core/app_info.h"
+
 #include <QDesktopServices>
 
 namespace sepal {
@@ -32,10 +33,7 @@ QKeySequence primaryShortcut(Qt::Key key, bool shift) {
 }
 
 QCoro::Task<QString> currentVersion() {
-    QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty())
-        version = QStringLiteral(SEPAL_VERSION "+%1").arg(SEPAL_BUILD_NUMBER);
-    co_return version.section(QLatin1Char('+'), 0, 0);
+    co_return programVersion().section(QLatin1Char('+'), 0, 0);
 }
 
 QUrl makerUrl(const QString &path) {

@@ -19,6 +19,7 @@ Toast::Toast(QWidget *host, const QString &message) : QWidget(host), _message(me
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(uiFont(fontSize));
     _life.setSingleShot(true);
+    _life.setTimerType(Qt::PreciseTimer);
     _life.setInterval(shownMs);
     connect(&_life, &QTimer::timeout, this, &Toast::close);
     _fade.setDuration(fadeMs);

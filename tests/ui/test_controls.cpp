@@ -1,0 +1,314 @@
+#include "ui/app_style.h"
+#include "ui/overlay.h"
+#include "ui/platform.h"
+#include "ui/widgets.h"
+
+#include "core/password_tools.h"
+
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace sepal;
+
+namespace {
+
+DateTime at(qint64 usecs) {
+    return DateTime::fromUsecsSinceEpoch(usecs);
+}
+
+constexpr qint64 second = 1'000'000;
+constexpr qint64 minute = 60 * second;
+
+template <typename T> T *onlyChild(QWidget *parent) {
+    const auto found = parent->findChildren<T *>();
+    return found.size() == 1 ? found.constFirst() : nullptr;
+}
+
+} // namespace
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { AppStyle::install(); }
+
+    void buttonWithoutActionIsDimmedAndIgnoresClicks() {
+        AppButton button(QStringLiteral("Simpan"), ButtonKind::primary);
+        button.show();
+        int clicks = 0;
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+        QVERIFY(!button.isActive());
+        QCOMPARE(button.targetOpacity(), 0.4);
+        QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+
+        // The pointer still switches the hover state of a disabled button.
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(&button, &enter);
+        QVERIFY(button.isHovered());
+
+        button.setOnPressed([&] { ++clicks; });
+        QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(button.targetOpacity(), 0.88);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    }
+
+    void loadingButtonKeepsFullOpacityAndIgnoresClicks() {
+        AppButton button(QStringLiteral("Buat vault"), ButtonKind::primary);
+        int clicks = 0;
+        button.setOnPressed([&] { ++clicks; });
+        button.setLoading(true);
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+        QCOMPARE(button.targetOpacity(), 1.0);
+        QTRY_COMPARE(button.opacity(), 1.0);
+        QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+        // The spinner takes the icon's place beside the label.
+        QVERIFY(!button.iconRect().isNull());
+        QVERIFY(button.labelRect().left() > button.iconRect().right());
+    }
+
+    void iconOnlyButtonCentresTheIconWithoutGap() {
+        AppButton button(QString(), ButtonKind::secondary);
+        button.setIcon(QStringLiteral("eye"));
+        button.resize(button.sizeHint());
+        QVERIFY(button.labelRect().isNull());
+        QCOMPARE(button.iconRect().center(), QRectF(button.rect()).center());
+
+        AppButton labelled(QStringLiteral("Lihat"), ButtonKind::secondary);
+        labelled.setIcon(QStringLiteral("eye"));
+        labelled.resize(labelled.sizeHint());
+        QVERIFY(labelled.labelRect().left() - labelled.iconRect().right() > 0);
+    }
+
+    void strengthMeter_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("litBars");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("color");
+        const AppColors &c = AppColors::light();
+        QTest::newRow("empty") << QString() << 0 << QString() << c.textFaint;
+        QTest::newRow("common") << QStringLiteral("password") << 1 << QStringLiteral("Sangat lemah")
+                                << c.danger;
+        QTest::newRow("eight lower")
+            << QStringLiteral("kucingku") << 2 << QStringLiteral("Lemah") << c.danger;
+        QTest::newRow("fair") << QStringLiteral("kucingmerah") << 3 << QStringLiteral("Cukup")
+                              << c.warning;
+        QTest::newRow("generated")
+            << generatePassword() << 5 << QStringLiteral("Sangat kuat") << c.success;
+    }
+
+    void strengthMeter() {
+        QFETCH(QString, password);
+        QFETCH(int, litBars);
+        QFETCH(QString, label);
+        QFETCH(QColor, color);
+        StrengthMeter meter;
+        meter.setPassword(password);
+        QCOMPARE(meter.label(), label);
+        QCOMPARE(meter.labelColor(), color);
+        for (int i = 0; i < StrengthMeter::bars; ++i)
+            QCOMPARE(meter.targetBarColor(i), i < litBars ? color : AppColors::light().border);
+        // The bars reach their colours through a 200 ms transition.
+        QTRY_COMPARE(meter.barColor(StrengthMeter::bars - 1), meter.targetBarColor(4));
+    }
+
+    void strengthColors_data() {
+        QTest::addColumn<Strength>("strength");
+        QTest::addColumn<QColor>("color");
+        const AppColors &c = AppColors::light();
+        QTest::newRow("veryWeak") << Strength::veryWeak << c.danger;
+        QTest::newRow("weak") << Strength::weak << c.danger;
+        QTest::newRow("fair") << Strength::fair << c.warning;
+        QTest::newRow("strong") << Strength::strong << c.success;
+        QTest::newRow("veryStrong") << Strength::veryStrong << c.success;
+    }
+
+    void strengthColors() {
+        QFETCH(Strength, strength);
+        QFETCH(QColor, color);
+        QWidget widget;
+        QCOMPARE(strengthColor(&widget, strength), color);
+    }
+
+    void avatarLetter_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("blanks around") << QStringLiteral("  github \t") << QStringLiteral("G");
+        QTest::newRow("empty") << QString() << QStringLiteral("?");
+        QTest::newRow("blank") << QStringLiteral("   ") << QStringLiteral("?");
+        QTest::newRow("digit") << QStringLiteral("1password") << QStringLiteral("1");
+        QTest::newRow("accented") << QStringLiteral("éclair") << QStringLiteral("É");
+    }
+
+    void avatarLetter() {
+        QFETCH(QString, title);
+        QFETCH(QString, letter);
+        QCOMPARE(EntryAvatar::letterFor(title), letter);
+    }
+
+    void relativeTimeBoundaries_data() {
+        QTest::addColumn<qint64>("ago");
+        QTest::addColumn<QString>("text");
+        const qint64 hour = usecsPerHour;
+        const qint64 day = usecsPerDay;
+        QTest::newRow("59 s") << 59 * second << QStringLiteral("baru saja");
+        QTest::newRow("1 min") << minute << QStringLiteral("1 menit lalu");
+        QTest::newRow("59 min 59 s") << hour - second << QStringLiteral("59 menit lalu");
+        QTest::newRow("61 min") << 61 * minute << QStringLiteral("1 jam lalu");
+        QTest::newRow("23 h 59 min") << day - minute << QStringLiteral("23 jam lalu");
+        QTest::newRow("1 day") << day << QStringLiteral("1 hari lalu");
+        QTest::newRow("29 d 23 h") << 29 * day + 23 * hour << QStringLiteral("29 hari lalu");
+        QTest::newRow("30 d") << 30 * day << QStringLiteral("1 bulan lalu");
+        QTest::newRow("359 d") << 359 * day << QStringLiteral("11 bulan lalu");
+        QTest::newRow("364 d") << 364 * day << QStringLiteral("12 bulan lalu");
+        QTest::newRow("365 d") << 365 * day << QStringLiteral("1 tahun lalu");
+        QTest::newRow("800 d") << 800 * day << QStringLiteral("2 tahun lalu");
+        QTest::newRow("tomorrow") << -day << QStringLiteral("baru saja");
+    }
+
+    void relativeTimeBoundaries() {
+        QFETCH(qint64, ago);
+        QFETCH(QString, text);
+        const DateTime now = at(1'700'000'000 * second);
+        QCOMPARE(relativeTime(now.addUsecs(-ago), now), text);
+    }
+
+    void shortcutLabels_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("command shift") << QStringLiteral("⌘⇧I") << QStringLiteral("Ctrl+Shift+I");
+        QTest::newRow("command") << QStringLiteral("⌘L") << QStringLiteral("Ctrl+L");
+        QTest::newRow("plain") << QStringLiteral("Esc") << QStringLiteral("Esc");
+    }
+
+    void shortcutLabels() {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        QCOMPARE(shortcutLabel(label), shown);
+    }
+
+    void primaryShortcuts() {
+        QCOMPARE(primaryShortcut(Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(primaryShortcut(Qt::Key_L, true), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    }
+
+    void confirmCloses_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("Hapus") << QStringLiteral("Hapus") << true;
+        QTest::newRow("Batal") << QStringLiteral("Batal") << false;
+        QTest::newRow("Escape") << QStringLiteral("escape") << false;
+        QTest::newRow("barrier") << QStringLiteral("barrier") << false;
+        QTest::newRow("card") << QStringLiteral("card") << false;
+    }
+
+    void confirmCloses() {
+        QFETCH(QString, how);
+        QFETCH(bool, result);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto task = confirm(&window, QStringLiteral("Entri ini akan dihapus."),
+                            QStringLiteral("Hapus entri?"));
+        auto *dialog = onlyChild<DialogOverlay>(&window);
+        QVERIFY(dialog);
+        if (how == QStringLiteral("escape")) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            Qt::Key_Escape);
+        } else if (how == QStringLiteral("barrier")) {
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        } else if (how == QStringLiteral("card")) {
+            // A click on the card itself keeps the dialog; Escape then closes it.
+            QTest::mouseClick(dialog->card(), Qt::LeftButton, {}, QPoint(5, 5));
+            QVERIFY(!dialog->isClosing());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            AppButton *target = nullptr;
+            for (auto *button : dialog->findChildren<AppButton *>())
+                if (button->label() == how)
+                    target = button;
+            QVERIFY(target);
+            QTest::mouseClick(target, Qt::LeftButton);
+        }
+        QCOMPARE(QCoro::waitFor(std::move(task)), result);
+        QTRY_VERIFY(window.findChildren<DialogOverlay *>().isEmpty());
+    }
+
+    void confirmGoesAwayWithItsScreen() {
+        QWidget window;
+        window.resize(800, 600);
+        auto *screen = new QWidget(&window);
+        markOverlayHost(screen);
+        window.show();
+        auto task = confirm(screen, QStringLiteral("x"), QStringLiteral("y"));
+        QVERIFY(onlyChild<DialogOverlay>(screen));
+        delete screen;
+        QCOMPARE(QCoro::waitFor(std::move(task)), false);
+    }
+
+    void secondToastReplacesTheFirst() {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        showToast(&window, QStringLiteral("Disalin"));
+        auto *first = onlyChild<Toast>(&window);
+        QVERIFY(first);
+        QTest::qWait(300);
+        showToast(&window, QStringLiteral("Tersimpan"));
+        QVERIFY(first->isClosing());
+        Toast *second = nullptr;
+        for (auto *toast : window.findChildren<Toast *>())
+            if (!toast->isClosing())
+                second = toast;
+        QVERIFY(second);
+        QCOMPARE(second->message(), QStringLiteral("Tersimpan"));
+        // The second one gets its full two seconds.
+        QVERIFY(second->remainingMs() > Toast::shownMs - 200);
+        QPointer<Toast> leaving = first;
+        QTRY_VERIFY(!leaving);
+        QVERIFY(!second->isClosing());
+        QPointer<Toast> shown = second;
+        QTRY_VERIFY_WITH_TIMEOUT(!shown, Toast::shownMs + 1000);
+    }
+
+    void textFieldRestrictsAndObscures() {
+        TextFieldOptions options;
+        options.obscure = true;
+        options.digitsOnlyMaxLength = 6;
+        options.maxLines = 4;
+        AppTextField field(options);
+        field.show();
+        QVERIFY(field.lineEdit());
+        QCOMPARE(field.lineEdit()->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("12ab34x5678"));
+        QCOMPARE(field.text(), QStringLiteral("123456"));
+        QSignalSpy submitted(&field, &AppTextField::submitted);
+        QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+        QCOMPARE(submitted.size(), 1);
+    }
+
+    void multiLineFieldTakesEnterAsNewLine() {
+        TextFieldOptions options;
+        options.maxLines = 4;
+        AppTextField field(options);
+        field.show();
+        QVERIFY(!field.lineEdit());
+        const int oneLine = field.height();
+        QSignalSpy submitted(&field, &AppTextField::submitted);
+        QTest::keyClicks(field.editor(), QStringLiteral("a"));
+        QTest::keyClick(field.editor(), Qt::Key_Return);
+        QTest::keyClicks(field.editor(), QStringLiteral("b"));
+        QCOMPARE(field.text(), QStringLiteral("a\nb"));
+        QCOMPARE(submitted.size(), 0);
+        QVERIFY(field.height() > oneLine);
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"

@@ -1,0 +1,126 @@
+#include "ui/vault_fixture.h"
+
+#include "ui/app_shell.h"
+#include "ui/app_text_field.h"
+#include "ui/confirm_dialog.h"
+#include "ui/lock_screens.h"
+#include "ui/overlay.h"
+#include "ui/theme_controller.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace sepal;
+using sepal::test::goodPassword;
+using sepal::test::TestVault;
+
+namespace {
+
+QColor pixelAt(QWidget *widget, QPoint point) {
+    return widget->grab().toImage().pixelColor(point * widget->devicePixelRatioF());
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheScreenOfEachStatus() {
+        TestVault vault;
+        AppShell shell(*vault.controller);
+        shell.resize(1120, 720);
+        shell.show();
+        QCOMPARE(shell.currentKey(), QStringLiteral("loading"));
+        vault.init();
+        QCOMPARE(shell.currentKey(), QStringLiteral("setup"));
+        QVERIFY(qobject_cast<SetupScreen *>(shell.currentScreen()));
+        QCoro::waitFor(vault.controller->create(goodPassword));
+        QCOMPARE(shell.currentKey(), QStringLiteral("home"));
+        vault.controller->lock();
+        QCOMPARE(shell.currentKey(), QStringLiteral("locked"));
+        QVERIFY(qobject_cast<UnlockScreen *>(shell.currentScreen()));
+    }
+
+    void notificationKeepsScreenState() {
+        TestVault vault;
+        vault.init();
+        AppShell shell(*vault.controller);
+        shell.show();
+        auto *setup = qobject_cast<SetupScreen *>(shell.currentScreen());
+        QVERIFY(setup);
+        QTest::keyClicks(setup->passwordField()->editor(), QStringLiteral("sebagian"));
+        emit vault.controller->changed();
+        QCOMPARE(shell.currentScreen(), setup);
+        QCOMPARE(setup->passwordField()->text(), QStringLiteral("sebagian"));
+    }
+
+    void changeOfKeyGivesFreshState() {
+        TestVault vault;
+        vault.createLocked(goodPassword);
+        AppShell shell(*vault.controller);
+        shell.show();
+        QPointer<UnlockScreen> first = qobject_cast<UnlockScreen *>(shell.currentScreen());
+        QVERIFY(first);
+        QTest::keyClicks(first->field()->editor(), QStringLiteral("setengah"));
+        QVERIFY(QCoro::waitFor(vault.controller->unlock(goodPassword)));
+        vault.controller->lock();
+        auto *second = qobject_cast<UnlockScreen *>(shell.currentScreen());
+        QVERIFY(second && second != first);
+        QVERIFY(second->field()->text().isEmpty());
+        // The old screen is thrown away once the cross-fade has ended.
+        QTRY_VERIFY(!first);
+    }
+
+    void everyColourLookupSucceedsInBothThemes_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+
+    void everyColourLookupSucceedsInBothThemes() {
+        QFETCH(Brightness, brightness);
+        TestVault vault;
+        vault.init();
+        AppShell shell(*vault.controller);
+        shell.theme().setBrightness(brightness);
+        const AppColors &expected = AppColors::forBrightness(brightness);
+        QTRY_VERIFY(AppColors::of(shell.currentScreen()) == expected);
+        const auto *field = qobject_cast<SetupScreen *>(shell.currentScreen())->confirmField();
+        const AppColors seen = AppColors::of(field);
+        for (auto role : appColorRoles) {
+            QVERIFY((seen.*role).isValid());
+            QCOMPARE((seen.*role).alpha(), 255);
+            QCOMPARE(seen.*role, expected.*role);
+        }
+        // Outside any themed root the light set answers.
+        QWidget loose;
+        QVERIFY(AppColors::of(&loose) == AppColors::light());
+    }
+
+    void brightnessChangeRestylesScreenAndDialog() {
+        TestVault vault;
+        vault.init();
+        AppShell shell(*vault.controller);
+        shell.theme().setBrightness(Brightness::light);
+        QTest::qWait(ThemeController::transitionMs + 50);
+        shell.resize(1120, 720);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto pending =
+            confirm(shell.currentScreen(), QStringLiteral("Pesan"), QStringLiteral("Judul"));
+        auto *dialog = shell.currentScreen()->findChild<DialogOverlay *>();
+        QVERIFY(dialog);
+        QTRY_COMPARE(pixelAt(dialog->card(), {12, 12}), AppColors::light().background);
+
+        shell.theme().setBrightness(Brightness::dark);
+        QTRY_COMPARE(pixelAt(dialog->card(), {12, 12}), AppColors::dark().background);
+        // The barrier dims the dark page the same way as the light one.
+        QTRY_COMPARE(pixelAt(&shell, {4, 4}), QColor(8, 8, 9));
+        dialog->dismiss();
+        QVERIFY(!QCoro::waitFor(std::move(pending)));
+        QTRY_COMPARE(pixelAt(&shell, {4, 4}), AppColors::dark().background);
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
