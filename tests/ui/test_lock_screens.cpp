@@ -25,7 +25,7 @@ struct Harness {
     TestVault vault;
     AppShell shell{*vault.controller};
 
-    Harness() {
+    explicit Harness(std::function<KdfParams()> kdf = TestVault::quickKdf) : vault(std::move(kdf)) {
         shell.resize(1120, 720);
         shell.show();
         shell.activateWindow();
@@ -136,7 +136,7 @@ private slots:
     }
 
     void createShowsBusyAndMakesTheVault() {
-        Harness h;
+        Harness h(TestVault::slowKdf);
         h.vault.init();
         SetupScreen *setup = h.setup();
         type(setup->passwordField(), goodPassword);
@@ -158,7 +158,7 @@ private slots:
     // Unlock screen
 
     void wrongMasterPassword() {
-        Harness h;
+        Harness h(TestVault::slowKdf);
         h.vault.createLocked(goodPassword);
         UnlockScreen *unlock = h.unlock();
         QVERIFY(unlock);
@@ -185,7 +185,7 @@ private slots:
     }
 
     void busyIgnoresASecondAttempt() {
-        Harness h;
+        Harness h(TestVault::slowKdf);
         h.vault.createLocked(goodPassword);
         UnlockScreen *unlock = h.unlock();
         type(unlock->field(), QStringLiteral("salah-satu-dua"));

@@ -31,6 +31,14 @@ struct TestVault {
         return params;
     }
 
+    // Slow enough (tens of milliseconds) that a screen is seen busy while a key is derived.
+    static KdfParams slowKdf() {
+        KdfParams params = KdfParams::generate();
+        params.memoryKiB = 32 * 1024;
+        params.iterations = 1;
+        return params;
+    }
+
     void init() { QCoro::waitFor(controller->init()); }
 
     // A vault that exists and is locked; with a PIN, quick unlock is possible afterwards.
