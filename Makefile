@@ -2,13 +2,16 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps configure build bench asan fuzz format
+.PHONY: run test deps configure build bench asan fuzz format screenshots
 
 run: build
 	$(BUILD)/src/host/sepal
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+screenshots: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/screenshots $(BUILD)/screenshots
 
 deps:
 	@scripts/install-deps

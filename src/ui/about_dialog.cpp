@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,7 +20,7 @@ namespace sepal {
 namespace {
 
 constexpr int aboutWidth = 380;
-constexpr int licenseWidth = 640;
+constexpr int licenseWidth = 780;
 
 struct Component {
     const char *name;
@@ -35,6 +37,53 @@ constexpr Component components[] = {
     {"OpenSSL", "Apache-2.0", ":/licenses/openssl.txt"},
     {"RapidJSON", "MIT", ":/licenses/rapidjson.txt"},
     {"Lucide icons", "ISC", ":/icons/LICENSE"},
+};
+
+// One component in the licence page's list; the chosen one is highlighted.
+class ComponentRow : public QWidget {
+    Q_OBJECT
+public:
+    ComponentRow(const QString &name, const QString &license, QWidget *parent) : QWidget(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFixedWidth(184);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(10, 6, 10, 6);
+        layout->setSpacing(1);
+        auto *title = new ThemedLabel(name, &AppColors::text, 13, this, QFont::Medium);
+        auto *kind = new ThemedLabel(license, &AppColors::textMuted, 11, this);
+        for (QWidget *label : {static_cast<QWidget *>(title), static_cast<QWidget *>(kind)}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            layout->addWidget(label);
+        }
+    }
+    void setSelected(bool selected) {
+        _selected = selected;
+        update();
+    }
+    void choose() { emit chosen(); }
+
+signals:
+    void chosen();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (rect().contains(event->position().toPoint()))
+            emit chosen();
+    }
+    void paintEvent(QPaintEvent *) override {
+        if (!_selected)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::of(this).surface);
+        painter.drawRoundedRect(rect(), 6, 6);
+    }
+
+private:
+    bool _selected = false;
 };
 
 QString readResource(const QString &path) {
@@ -116,50 +165,71 @@ QCoro::Task<> showLicenses(QWidget *context) {
     QWidget *card = dialog->card();
     QVBoxLayout *layout = dialog->content();
 
-    auto *name =
-        new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, 20, card, QFont::DemiBold);
-    layout->addWidget(name);
-    const QString version = co_await currentVersion();
-    auto *notice = new ThemedLabel(
-        QStringLiteral("Version %1\nCopyright © 2026 Lumewright. sepal is free to use.")
-            .arg(version),
-        &AppColors::textMuted, 12, card);
-    layout->addSpacing(4);
-    layout->addWidget(notice);
-    layout->addSpacing(16);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new AppMark(40, card), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(
+        new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, 20, card, QFont::DemiBold));
+    auto *notice = new ThemedLabel(QString(), &AppColors::textMuted, 12, card);
+    titles->addWidget(notice);
+    header->addLayout(titles, 1);
+    layout->addLayout(header);
+    layout->addSpacing(20);
     layout->addWidget(
         new ThemedLabel(QStringLiteral("Licenses"), &AppColors::text, 15, card, QFont::DemiBold));
-    layout->addSpacing(8);
+    layout->addSpacing(10);
 
-    QString text;
-    for (const Component &component : components) {
-        text += QStringLiteral("%1 — %2\n\n")
-                    .arg(QString::fromUtf8(component.name), QString::fromUtf8(component.license));
-        text += readResource(QString::fromUtf8(component.file)).trimmed();
-        text += QStringLiteral("\n\n\n");
-    }
+    auto *panes = new QHBoxLayout;
+    panes->setSpacing(12);
+    auto *list = new QVBoxLayout;
+    list->setSpacing(2);
     auto *body = new QPlainTextEdit(card);
     body->setObjectName(QStringLiteral("licenseText"));
     body->setReadOnly(true);
     body->setFrameShape(QFrame::NoFrame);
-    body->setFont(monospaceFont(11));
-    body->setPlainText(text.trimmed());
-    body->setFixedHeight(qBound(160, dialog->height() - 260, 460));
-    layout->addWidget(body);
+    body->setFont(monospaceFont(10));
+    body->document()->setDocumentMargin(12);
+    body->setFixedHeight(qBound(200, dialog->height() - 240, 440));
+    QList<ComponentRow *> rows;
+    for (const Component &component : components) {
+        auto *row = new ComponentRow(QString::fromUtf8(component.name),
+                                     QString::fromUtf8(component.license), card);
+        rows.append(row);
+        list->addWidget(row);
+        const QString file = QString::fromUtf8(component.file);
+        QObject::connect(row, &ComponentRow::chosen, body, [rows, row, body, file] {
+            for (ComponentRow *other : rows)
+                other->setSelected(other == row);
+            body->setPlainText(readResource(file).trimmed());
+        });
+    }
+    list->addStretch();
+    rows.constFirst()->choose();
+    panes->addLayout(list);
+    panes->addWidget(body, 1);
+    layout->addLayout(panes);
 
-    auto *row = new QHBoxLayout;
-    row->addStretch();
+    auto *footer = new QHBoxLayout;
+    footer->addStretch();
     QPointer<DialogOverlay> guard = dialog;
     auto *close = new AppButton(QStringLiteral("Close"), ButtonKind::secondary, card);
     close->setOnPressed([guard] {
         if (guard)
             guard->dismiss();
     });
-    row->addWidget(close);
+    footer->addWidget(close);
     layout->addSpacing(16);
-    layout->addLayout(row);
+    layout->addLayout(footer);
 
+    QPointer<ThemedLabel> line = notice;
+    const QString version = co_await currentVersion();
+    if (line)
+        line->setText(QStringLiteral("Version %1 · Copyright © 2026 Lumewright").arg(version));
     co_await DialogOverlay::exec(dialog);
 }
 
 } // namespace sepal
+
+#include "about_dialog.moc"
