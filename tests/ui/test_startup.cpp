@@ -1,0 +1,53 @@
+#include "stall_probe.h"
+#include "ui/vault_fixture.h"
+
+#include "main.h"
+#include "main_window.h"
+#include "ui/app_shell.h"
+#include "ui/app_text_field.h"
+#include "ui/lock_screens.h"
+
+#include <QTest>
+
+using namespace sepal;
+using sepal::test::goodPassword;
+using sepal::test::StallProbe;
+using sepal::test::TestVault;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    // The program's entry on an existing vault: the window shows the unlock screen, and a real
+    // 64 MiB unlock typed there keeps the UI thread turning while the key is derived.
+    void unlockKeepsTheUiThreadResponsive() {
+        TestVault existing(KdfParams::generate);
+        existing.createLocked(goodPassword);
+
+        MainWindow window;
+        VaultControllerOptions options;
+        options.store = VaultStore([path = existing.dir.path()] { return path; });
+        App app(&window, std::move(options));
+        window.showAfterFirstFrame();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(app.shell().currentKey(), QStringLiteral("locked"));
+        auto *unlock = qobject_cast<UnlockScreen *>(app.shell().currentScreen());
+        QTRY_VERIFY(unlock->field()->hasEditorFocus());
+
+        QTest::keyClicks(unlock->field()->editor(), goodPassword);
+        StallProbe probe;
+        // The probe ends when the vault has opened, before the next screen is built.
+        connect(&app.controller(), &VaultController::changed, this, [&] { probe.stop(); });
+        probe.start();
+        QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
+        QVERIFY(unlock->isBusy());
+        QTRY_COMPARE_WITH_TIMEOUT(app.controller().status(), VaultStatus::unlocked, 30'000);
+        qInfo("64 MiB unlock: %.1f ms; longest stall of the UI thread %.1f ms; %d ticks",
+              probe.elapsedMs(), probe.longestStallMs(), probe.ticks());
+        // The derivation ran beside the event loop, not in it.
+        QVERIFY(probe.ticks() > 3);
+        QCOMPARE(app.shell().currentKey(), QStringLiteral("home"));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
