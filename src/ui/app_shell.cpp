@@ -58,6 +58,7 @@ void AppShell::rebuild() {
         _screen->update();
         return;
     }
+    const bool fromLoading = _key == keyFor(VaultStatus::loading);
     _key = key;
     QWidget *outgoing = _screen;
     _screen = makeScreen(_controller.status());
@@ -65,7 +66,14 @@ void AppShell::rebuild() {
     markOverlayHost(_screen);
     _screen->setGeometry(rect());
     _screen->show();
-    crossFade(outgoing, _screen);
+    if (fromLoading) {
+        // The loading page is the bare background: fading from it would only hold back the
+        // first screen at start-up.
+        delete outgoing;
+        _screen->raise();
+    } else {
+        crossFade(outgoing, _screen);
+    }
 }
 
 QWidget *AppShell::makeScreen(VaultStatus status) {
