@@ -5,7 +5,7 @@
 #include <QTimeZone>
 
 #include <chrono>
-#include <cstdio>
+#include <unordered_map>
 
 namespace sepal {
 
@@ -29,6 +29,76 @@ qint64 floorDiv(qint64 a, qint64 b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
+// Civil date <-> days since 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant).
+qint64 daysFromCivil(qint64 y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = floorDiv(y, 400);
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+    qint64 year;
+    int month;
+    int day;
+};
+
+Civil civilFromDays(qint64 z) {
+    z += 719468;
+    const qint64 era = floorDiv(z, 146097);
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1);
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (m <= 2), m, d};
+}
+
+// Time-zone offsets only change at quarter hours, so one lookup serves a whole quarter. Asking
+// the system for every stored time would dominate opening a large vault.
+constexpr qint64 quarterSeconds = 15 * 60;
+
+int offsetAtUtc(qint64 utcSeconds) {
+    thread_local std::unordered_map<qint64, int> cache;
+    const qint64 quarter = floorDiv(utcSeconds, quarterSeconds);
+    const auto found = cache.find(quarter);
+    if (found != cache.end())
+        return found->second;
+    const int offset =
+        QDateTime::fromSecsSinceEpoch(quarter * quarterSeconds, Qt::LocalTime).offsetFromUtc();
+    cache.emplace(quarter, offset);
+    return offset;
+}
+
+// The offset that local wall-clock time (counted as if it were UTC) had.
+int offsetAtLocal(qint64 wallSeconds) {
+    thread_local std::unordered_map<qint64, int> cache;
+    const qint64 quarter = floorDiv(wallSeconds, quarterSeconds);
+    const auto found = cache.find(quarter);
+    if (found != cache.end())
+        return found->second;
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(quarter * quarterSeconds, Qt::UTC);
+    const int offset = QDateTime(wall.date(), wall.time(), Qt::LocalTime).offsetFromUtc();
+    cache.emplace(quarter, offset);
+    return offset;
+}
+
+int daysInMonth(qint64 year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+void putDigits(char16_t *out, qint64 value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
 } // namespace
 
 DateTime DateTime::fromQDateTime(const QDateTime &value) {
@@ -45,8 +115,7 @@ std::optional<DateTime> DateTime::fromText(const QString &text) {
         return std::nullopt;
     const int month = digits(text, 5, 2);
     const int day = digits(text, 8, 2);
-    const QDate date(year, month, day);
-    if (month < 0 || day < 0 || !date.isValid())
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return std::nullopt;
 
     qsizetype pos = 10;
@@ -83,7 +152,6 @@ std::optional<DateTime> DateTime::fromText(const QString &text) {
             return std::nullopt;
     }
 
-    const QTime time(hour, minute, second);
     std::optional<int> offsetSeconds;
     if (pos < text.size()) {
         const QChar sign = text[pos];
@@ -103,25 +171,30 @@ std::optional<DateTime> DateTime::fromText(const QString &text) {
         }
     }
 
-    const QDateTime whole = offsetSeconds ? QDateTime(date, time, Qt::OffsetFromUTC, *offsetSeconds)
-                                          : QDateTime(date, time, Qt::LocalTime);
-    if (!whole.isValid())
-        return std::nullopt;
-    return DateTime(whole.toMSecsSinceEpoch() * 1000 + micros);
+    const qint64 wallSeconds =
+        daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    const qint64 utcSeconds = wallSeconds - offsetSeconds.value_or(offsetAtLocal(wallSeconds));
+    return DateTime(utcSeconds * 1'000'000 + micros);
 }
 
 QString DateTime::toText() const {
-    const qint64 msecs = floorDiv(_usecs, 1000);
-    const int micros = int(_usecs - msecs * 1000);
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
-    const QDate d = local.date();
-    const QTime t = local.time();
-    char buffer[40];
-    int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(),
-                          d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
-    if (micros != 0)
-        n += std::snprintf(buffer + n, sizeof buffer - n, "%03d", micros);
-    return QString::fromLatin1(buffer, n);
+    const qint64 utcSeconds = floorDiv(_usecs, 1'000'000);
+    const qint64 fraction = _usecs - utcSeconds * 1'000'000;
+    const qint64 wall = utcSeconds + offsetAtUtc(utcSeconds);
+    const qint64 days = floorDiv(wall, 86400);
+    const qint64 secondOfDay = wall - days * 86400;
+    const Civil date = civilFromDays(days);
+
+    // "yyyy-MM-ddTHH:mm:ss.zzz" and, when set, three more digits of microseconds.
+    char16_t out[27] = u"0000-00-00T00:00:00.000000";
+    putDigits(out, date.year, 4);
+    putDigits(out + 5, date.month, 2);
+    putDigits(out + 8, date.day, 2);
+    putDigits(out + 11, secondOfDay / 3600, 2);
+    putDigits(out + 14, secondOfDay / 60 % 60, 2);
+    putDigits(out + 17, secondOfDay % 60, 2);
+    putDigits(out + 20, fraction, 6);
+    return QString(reinterpret_cast<const QChar *>(out), fraction % 1000 == 0 ? 23 : 26);
 }
 
 DateTime systemNow() {

@@ -26,12 +26,10 @@ rapidjson::Document parseJsonObject(const QByteArray &bytes, const std::string &
     if (!isStrictUtf8(bytes))
         throw FormatError(what + " is not valid UTF-8");
     // RapidJSON reads a NUL byte as the end of the input and would ignore what follows it; JSON
-    // allows none anywhere.
+    // allows none anywhere. The encoding is checked above, so the parser need not check it again.
     rapidjson::Document document;
     if (bytes.contains('\0') ||
-        document
-            .Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(
-                bytes.constData(), std::size_t(bytes.size()))
+        document.Parse<rapidjson::kParseIterativeFlag>(bytes.constData(), std::size_t(bytes.size()))
             .HasParseError())
         throw FormatError(what + " is not valid JSON");
     if (!document.IsObject())

@@ -56,8 +56,9 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
 VaultController::Payload VaultController::_readPayload(const SecretKey &key,
                                                        const VaultEnvelope &envelope) {
     const QByteArray text = VaultCrypto::open(key, envelope.sealed).toUtf8();
+    // Valid UTF-8 by construction: it was just encoded from decoded text.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag>(text.constData(), text.size());
+    document.Parse(text.constData(), text.size());
     if (document.HasParseError() || !document.IsObject())
         throw FormatError("The vault's content is damaged");
     const auto entries = document.FindMember("entries");

@@ -47,9 +47,10 @@ QByteArray readBase64(const rapidjson::Value &object, const char *name) {
 }
 
 void writeBase64(JsonWriter &writer, const char *name, const QByteArray &bytes) {
-    const QByteArray text = bytes.toBase64();
+    // Base64 needs no escaping, so the large cipher text skips the writer's escape scan.
+    const QByteArray text = '"' + bytes.toBase64() + '"';
     writer.Key(name);
-    writer.String(text.constData(), rapidjson::SizeType(text.size()));
+    writer.RawValue(text.constData(), std::size_t(text.size()), rapidjson::kStringType);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <ctime>
+
 using namespace sepal;
 
 namespace {
@@ -40,6 +42,28 @@ Entry sample() {
 class TestEntry : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // A zone with daylight saving time, so local times cross offset changes.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
+    void localTimeAgreesWithTheSystemAcrossOffsetChanges() {
+        // Every 7 minutes through 2024, which holds both of the zone's changes.
+        const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+        for (qint64 minute = 0; minute < 366 * 24 * 60; minute += 7) {
+            const QDateTime instant = start.addSecs(minute * 60 + 13).addMSecs(250);
+            const QString expected =
+                instant.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            const DateTime value = DateTime::fromQDateTime(instant);
+            QCOMPARE(value.toText(), expected);
+            const auto back = DateTime::fromText(expected);
+            QVERIFY(back);
+            // The repeated hour of autumn is ambiguous; there both readings give the same text.
+            QCOMPARE(back->toText(), expected);
+        }
+    }
+
     void dateTimeText_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("written");
