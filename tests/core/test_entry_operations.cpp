@@ -2,6 +2,7 @@
 #include "core/vault_controller.h"
 
 #include "temp_vault_dir.h"
+#include "vault_fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -34,13 +35,7 @@ public:
         });
         return {.store = std::move(store),
                 .clock = [this] { return time; },
-                .kdfFactory =
-                    [] {
-                        return KdfParams{.memoryKiB = 64,
-                                         .iterations = 1,
-                                         .parallelism = 1,
-                                         .salt = randomBytes(16)};
-                    }};
+                .kdfFactory = test::fastKdf};
     }
 
     Entry make(const QString &title, const QString &password = u"pw"_s) {
