@@ -39,13 +39,14 @@ void BM_UnlockStall(benchmark::State &state) {
         auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
         unlock->field()->setText(password);
         test::StallProbe probe;
-        QObject::connect(&controller, &VaultController::changed, &shell, [&] { probe.stop(); });
+        const auto stopAtOpen =
+            QObject::connect(&controller, &VaultController::changed, [&] { probe.stop(); });
         probe.start();
         QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
-        while (controller.status() != VaultStatus::unlocked)
+        while (shell.currentKey() != QStringLiteral("home"))
             QTest::qWait(1);
         probe.stop();
-        QObject::disconnect(&controller, &VaultController::changed, &shell, nullptr);
+        QObject::disconnect(stopAtOpen);
         state.SetIterationTime(probe.elapsedMs() / 1000);
         longest += probe.longestStallMs();
         worst = qMax(worst, probe.longestStallMs());

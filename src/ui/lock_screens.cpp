@@ -560,8 +560,17 @@ QCoro::Task<> UnlockScreen::submitMaster() {
     } catch (const std::exception &error) {
         failure = QStringLiteral("Vault tidak bisa dibuka: ") + QString::fromUtf8(error.what());
     }
-    if (opened || !self)
+    if (!self)
         co_return;
+    // Opened: the shell shows the home screen. A lock that came in while the vault was opening
+    // leaves this screen shown; it must not stay busy then.
+    if (opened) {
+        if (_controller.status() != VaultStatus::unlocked) {
+            _busy = false;
+            refresh();
+        }
+        co_return;
+    }
     _text.clear();
     if (_field)
         _field->clear();
@@ -584,8 +593,15 @@ QCoro::Task<> UnlockScreen::submitPin() {
     } catch (const std::exception &error) {
         failure = QStringLiteral("Vault tidak bisa dibuka: ") + QString::fromUtf8(error.what());
     }
-    if (!self || (result == PinResult::ok && !failure))
+    if (!self)
         co_return;
+    if (result == PinResult::ok && !failure) {
+        if (_controller.status() != VaultStatus::unlocked) {
+            _busy = false;
+            refresh();
+        }
+        co_return;
+    }
     _text.clear();
     if (_field)
         _field->clear();
@@ -615,11 +631,10 @@ QCoro::Task<> UnlockScreen::touchId() {
     _busy = false;
     switch (result) {
     case TouchIdResult::ok:
-        refresh();
-        break;
     case TouchIdResult::cancelled:
         refresh();
-        focusField();
+        if (result == TouchIdResult::cancelled)
+            focusField();
         break;
     case TouchIdResult::fingerprintsChanged:
         setMessage(QStringLiteral("Daftar sidik jari di Mac berubah. Masukkan master password."),

@@ -198,6 +198,20 @@ private slots:
         QCOMPARE(unlock->messageLine()->text(), QStringLiteral("Master password salah"));
     }
 
+    void lockWhileOpeningLeavesTheScreenUsable() {
+        Harness h(TestVault::slowKdf);
+        h.vault.createLocked(goodPassword);
+        type(h.unlock()->field(), goodPassword);
+        QTest::keyClick(h.unlock()->field()->editor(), Qt::Key_Return);
+        // The host's lock call lands as soon as the vault is open, before the screen resumes.
+        while (h.vault.controller->status() != VaultStatus::unlocked)
+            QCoreApplication::processEvents();
+        h.vault.controller->lock();
+        QTRY_VERIFY(!h.unlock()->isBusy());
+        QCOMPARE(h.shell.currentKey(), QStringLiteral("locked"));
+        QVERIFY(h.unlock()->field());
+    }
+
     void rightMasterPasswordOpensTheVault() {
         Harness h;
         h.vault.createLocked(goodPassword);
