@@ -163,7 +163,7 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
         co_await qCoro(this, &VaultController::_saveTurnTaken);
     auto passTurn = qScopeGuard([this] {
         ++_servingSaveTicket;
-        emit _saveTurnTaken(QPrivateSignal());
+        emit _saveTurnTaken();
     });
     co_await _store.write(envelope, rekeyed);
 }

@@ -137,7 +137,8 @@ private:
     quint64 _servingSaveTicket = 0;
 
 signals:
-    void _saveTurnTaken(QPrivateSignal);
+    // Internal: a save finished and the next one may write.
+    void _saveTurnTaken();
 };
 
 } // namespace sepal
