@@ -1,8 +1,8 @@
 // Argon2id at the parameters of a new vault (64 MiB, 3 passes, 1 lane, 16-byte salt): ours beside
 // raw libsodium and the raw reference library, in one run, then as ratios. Target: ours at most
 // 1.05 × raw libsodium.
+#include "await_task.h"
 #include "core/crypto.h"
-#include "support/wait_for.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +43,7 @@ void oursOnWorker(benchmark::State &state) {
     const QString typed = QString::fromUtf8(password);
     const KdfParams generated = parameters(state);
     for (auto _ : state) {
-        const SecretKey key = test::waitFor(VaultCrypto::deriveKey(typed, generated));
+        const SecretKey key = test::awaitTask(VaultCrypto::deriveKey(typed, generated));
         benchmark::DoNotOptimize(key.data());
     }
 }

@@ -1,6 +1,6 @@
+#include "await_task.h"
 #include "core/argon2id.h"
 #include "core/crypto.h"
-#include "support/wait_for.h"
 
 #include <QTest>
 
@@ -31,7 +31,7 @@ KdfParams params(int memoryKiB, int iterations, int parallelism, QByteArray salt
 }
 
 SecretKey derive(const QString &password, const KdfParams &kdf) {
-    return test::waitFor(VaultCrypto::deriveKey(password, kdf));
+    return test::awaitTask(VaultCrypto::deriveKey(password, kdf));
 }
 
 // Test Case 14 of the GCM specification (McGrew and Viega), as in NIST's CAVP files.

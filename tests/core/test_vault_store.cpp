@@ -1,6 +1,6 @@
+#include "await_task.h"
 #include "core/vault_store.h"
 #include "support/temp_vault_dir.h"
-#include "support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +76,7 @@ class TestVaultStore : public QObject {
 
     QString file(const QString &name) const { return _dir->file(name); }
     void write(const VaultEnvelope &envelope, bool rekeyed = false) {
-        test::waitFor(_store->write(envelope, rekeyed));
+        test::awaitTask(_store->write(envelope, rekeyed));
     }
 
 private slots:
@@ -88,14 +88,14 @@ private slots:
     void envelopeIsCompactJsonInKeyOrder() {
         write(fixture());
         QCOMPARE(contents(file("vault.tesk")), fixtureJson);
-        QCOMPARE(test::waitFor(_store->read()).toJsonBytes(), fixtureJson);
+        QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
     void laterVersionsReadAlike() {
         QByteArray version2 = fixtureJson;
         version2.replace(R"("version":1)", R"("version":2)");
         put(file("vault.tesk"), version2);
-        QCOMPARE(test::waitFor(_store->read()).toJsonBytes(), fixtureJson);
+        QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
     void malformedFilesAreRefused_data() {
@@ -150,7 +150,7 @@ private slots:
         QFETCH(QString, message);
         put(file("vault.tesk"), bytes);
         try {
-            test::waitFor(_store->read());
+            test::awaitTask(_store->read());
             QFAIL("read accepted a malformed file");
         } catch (const FormatError &error) {
             QCOMPARE(QString::fromStdString(error.what()), message);
@@ -159,15 +159,15 @@ private slots:
     }
 
     void missingVaultIsAnError() {
-        QVERIFY(!test::waitFor(_store->exists()));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::waitFor(_store->read()));
+        QVERIFY(!test::awaitTask(_store->exists()));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, test::awaitTask(_store->read()));
     }
 
     void firstWriteCreatesPrivateFolderAndNoBackup() {
         const QString folder = _dir->file("data/Lumewright/sepal");
         VaultStore store([folder] { return folder; });
-        test::waitFor(store.write(generation('1'), false));
-        QVERIFY(test::waitFor(store.exists()));
+        test::awaitTask(store.write(generation('1'), false));
+        QVERIFY(test::awaitTask(store.exists()));
         QCOMPARE(contents(folder + "/vault.tesk"), generation('1').toJsonBytes());
         QVERIFY(!QFile::exists(folder + "/vault.tesk.bak"));
         QVERIFY(!QFile::exists(folder + "/vault.tesk.tmp"));
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(contents(file("vault.tesk")), expected(vault));
         QCOMPARE(contents(file("vault.tesk.bak")), expected(backup));
         QCOMPARE(contents(file("vault.tesk.tmp")), expected(temporary));
-        QCOMPARE(test::waitFor(_store->read()).toJsonBytes(), *expected(vault));
+        QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), *expected(vault));
     }
 
     void failedTemporaryWriteTouchesNothing() {
@@ -265,12 +265,12 @@ private slots:
     }
 
     void touchIdFileRoundTrip() {
-        QCOMPARE(test::waitFor(_store->readTouchId()), std::nullopt);
-        test::waitFor(_store->deleteTouchId());
+        QCOMPARE(test::awaitTask(_store->readTouchId()), std::nullopt);
+        test::awaitTask(_store->deleteTouchId());
 
         const QMap<QString, QString> blob{
             {"sealed", "c2VhbGVk"}, {"masterAt", "2024-05-01T10:00:00"}, {"enclaveKey", "\u00e9"}};
-        test::waitFor(_store->writeTouchId(blob));
+        test::awaitTask(_store->writeTouchId(blob));
         QCOMPARE(contents(file("touchid.tesk")),
                  QByteArray(
                      R"({"enclaveKey":"é","masterAt":"2024-05-01T10:00:00","sealed":"c2VhbGVk"})"));
@@ -278,23 +278,23 @@ private slots:
 #ifdef Q_OS_UNIX
         QCOMPARE(modeOf(file("touchid.tesk")), 0600);
 #endif
-        QCOMPARE(test::waitFor(_store->readTouchId()), blob);
+        QCOMPARE(test::awaitTask(_store->readTouchId()), blob);
 
-        test::waitFor(_store->deleteTouchId());
+        test::awaitTask(_store->deleteTouchId());
         QVERIFY(!QFile::exists(file("touchid.tesk")));
     }
 
     void touchIdFileOfOtherValuesIsRefused() {
         put(file("touchid.tesk"), R"({"sealed":"x","invalidated":true})");
-        QVERIFY_THROWS_EXCEPTION(FormatError, test::waitFor(_store->readTouchId()));
+        QVERIFY_THROWS_EXCEPTION(FormatError, test::awaitTask(_store->readTouchId()));
         put(file("touchid.tesk"), R"(["sealed"])");
-        QVERIFY_THROWS_EXCEPTION(FormatError, test::waitFor(_store->readTouchId()));
+        QVERIFY_THROWS_EXCEPTION(FormatError, test::awaitTask(_store->readTouchId()));
     }
 
     void touchIdWriteDoesNotCreateTheFolder() {
         VaultStore store([folder = _dir->file("missing")] { return folder; });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 test::waitFor(store.writeTouchId({{"sealed", "x"}})));
+                                 test::awaitTask(store.writeTouchId({{"sealed", "x"}})));
         QVERIFY(!QFile::exists(_dir->file("missing")));
     }
 
