@@ -2,6 +2,7 @@
 // program that shows one empty window, measured side by side (target: at most 1.5 times).
 #include "temp_vault_dir.h"
 
+#include "linux/linux_host.h"
 #include "main.h"
 #include "main_window.h"
 #include "ui/lock_screens.h"
@@ -69,7 +70,9 @@ int sepalChild(int argc, char **argv, const QString &directory) {
                 return true;
         return false;
     });
+    // As the program's own main() does.
     MainWindow window;
+    const auto systemHost = LinuxHost::create();
     VaultControllerOptions options;
     options.store = VaultStore([directory] { return directory; });
     App app(&window, std::move(options));

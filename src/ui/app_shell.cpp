@@ -19,7 +19,7 @@ namespace {
 // Stands in for the home screen until it exists: the open vault on the theme's background.
 class HomePlaceholder : public QWidget {
 public:
-    explicit HomePlaceholder(QWidget *parent) : QWidget(parent) {}
+    explicit HomePlaceholder(QWidget *parent) : QWidget(parent) { setAutoFillBackground(true); }
 };
 
 } // namespace
@@ -87,7 +87,9 @@ QWidget *AppShell::makeScreen(VaultStatus status) {
     case VaultStatus::unlocked:
         return new HomePlaceholder(this);
     }
-    return new QWidget(this);
+    auto *loading = new QWidget(this);
+    loading->setAutoFillBackground(true);
+    return loading;
 }
 
 void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
