@@ -1,6 +1,6 @@
 // Renders every screen and dialog of the lock screens, in light and dark, to PNG files, so that
 // they can be looked at: `make screenshots`.
-#include "ui/vault_fixture.h"
+#include "ui/ui_vault.h"
 
 #include "ui/about_dialog.h"
 #include "ui/app_button.h"

@@ -1,4 +1,4 @@
-#include "ui/vault_fixture.h"
+#include "ui/ui_vault.h"
 
 #include "ui/app_button.h"
 #include "ui/app_icon_button.h"

@@ -1,4 +1,4 @@
-#include "ui/vault_fixture.h"
+#include "ui/ui_vault.h"
 
 #include "ui/app_shell.h"
 #include "ui/app_text_field.h"

@@ -1,5 +1,5 @@
 #include "stall_probe.h"
-#include "ui/vault_fixture.h"
+#include "ui/ui_vault.h"
 
 #include "main.h"
 #include "main_window.h"

@@ -1,0 +1,138 @@
+#include "fake_system_host.h"
+#include "vault_fixture.h"
+
+#include "ui/app_button.h"
+#include "ui/app_shell.h"
+#include "ui/app_text_field.h"
+#include "ui/lock_screens.h"
+#include "ui/themed_label.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace sepal;
+using namespace sepal::test;
+
+namespace {
+
+const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
+const QString enrolled = QStringLiteral("fingerprints-1");
+
+int unwrapCalls(const FakeSystemHost &host) {
+    return host.argumentsOf(QStringLiteral("touchUnwrap")).size();
+}
+
+// A locked vault whose biometric unlock is set up (as a host with a switch for it would have
+// left it), on a host that serves the biometric methods.
+struct TouchVault {
+    FakeSystemHost host;
+    VaultFixture fixture;
+    std::unique_ptr<VaultController> vault;
+
+    TouchVault() {
+        host.serveBiometrics(enrolled);
+        fixture.createVault(master);
+        fixture.controller().lock();
+        switchTouchIdOn();
+        vault = fixture.makeController();
+        awaitTask(vault->init());
+        awaitTask(vault->unlock(master));
+        vault->lock();
+    }
+
+    void switchTouchIdOn() {
+        const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(fixture.vaultBytes());
+        const SecretKey key = VaultCrypto::deriveKeySync(master.toUtf8(), envelope.kdf);
+        QJsonObject payload =
+            QJsonDocument::fromJson(VaultCrypto::open(key, envelope.sealed).toUtf8()).object();
+        QJsonObject settings = payload.value(QStringLiteral("settings")).toObject();
+        settings.insert(QStringLiteral("touchIdState"), enrolled);
+        payload.insert(QStringLiteral("settings"), settings);
+        const QString text =
+            QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+        QFile file(fixture.vaultPath());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(VaultEnvelope{envelope.kdf, VaultCrypto::seal(key, text)}.toJsonBytes());
+    }
+};
+
+void showActive(AppShell &shell) {
+    shell.resize(1120, 720);
+    shell.show();
+    shell.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&shell));
+}
+
+} // namespace
+
+class TestTouchIdUnlock : public QObject {
+    Q_OBJECT
+private slots:
+    void onlyBiometricOffersNoFieldUntilMasterIsChosen() {
+        TouchVault touch;
+        QVERIFY(touch.vault->canUseTouchId());
+        touch.host.failUnwrapWith(QStringLiteral("cancel"));
+        AppShell shell(*touch.vault);
+        auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
+        QVERIFY(unlock);
+        QCOMPARE(unlock->subtitle()->text(), QStringLiteral("Terkunci"));
+        QVERIFY(!unlock->field());
+        QVERIFY(unlock->touchButton()->isVisibleTo(unlock));
+        QCOMPARE(unlock->touchButton()->label(), QStringLiteral("Buka dengan Touch ID"));
+        QVERIFY(unlock->masterLink()->isVisibleTo(unlock));
+
+        // Shown in the foreground: one automatic prompt, which the user cancels.
+        showActive(shell);
+        QTRY_COMPARE(unwrapCalls(touch.host), 1);
+        QTRY_VERIFY(!unlock->isBusy());
+        QVERIFY(unlock->messageLine()->text().isEmpty());
+        // Coming back to the foreground does not prompt again.
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QTest::qWait(50);
+        QCOMPARE(unwrapCalls(touch.host), 1);
+
+        QTest::mouseClick(unlock->masterLink(), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(unlock->fieldKey(), QStringLiteral("master"));
+        QVERIFY(unlock->field()->hasEditorFocus());
+        QVERIFY(!unlock->touchButton()->isVisibleTo(unlock));
+    }
+
+    void biometricOutcomes_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fingerprints changed")
+            << QStringLiteral("invalidated")
+            << QStringLiteral("Daftar sidik jari di Mac berubah. Masukkan master password.");
+        QTest::newRow("unavailable") << QStringLiteral("not_available")
+                                     << QStringLiteral("Touch ID tidak bisa dipakai saat ini.");
+    }
+
+    void biometricOutcomes() {
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        TouchVault touch;
+        touch.host.failUnwrapWith(error);
+        AppShell shell(*touch.vault);
+        showActive(shell);
+        auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
+        QTRY_COMPARE(unlock->messageLine()->text(), message);
+        QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);
+        QVERIFY(!unlock->isBusy());
+    }
+
+    void biometricUnlockOpensTheVault() {
+        TouchVault touch;
+        AppShell shell(*touch.vault);
+        showActive(shell);
+        QTRY_COMPARE(shell.currentKey(), QStringLiteral("home"));
+        QCOMPARE(unwrapCalls(touch.host), 1);
+    }
+};
+
+QTEST_MAIN(TestTouchIdUnlock)
+#include "test_touch_id_unlock.moc"
