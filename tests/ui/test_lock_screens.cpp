@@ -286,7 +286,7 @@ private slots:
         QVERIFY(!unlock->touchButton()->isVisible());
         type(unlock->field(), goodPassword);
         QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
-        QTRY_COMPARE(h.vault.controller->status(), VaultStatus::unlocked);
+        QTRY_COMPARE(h.shell.currentKey(), QStringLiteral("home"));
 
         // The next lock offers the PIN again.
         h.vault.controller->lock();
