@@ -5,14 +5,26 @@
 #include "ui/app_shell.h"
 #include "ui/toolkit_clipboard.h"
 
+#include <QFontDatabase>
 #include <QPointer>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace sepal {
 
+namespace {
+
+// Loading the system's font list takes several milliseconds; doing it beside the start-up work
+// lets the first screen's text be laid out without that wait.
+void warmUpFonts() {
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+}
+
+} // namespace
+
 App::App(QWidget *window, VaultControllerOptions options)
-    : _controller(std::make_unique<VaultController>(std::move(options))),
+    : _controller((warmUpFonts(), std::make_unique<VaultController>(std::move(options)))),
       _shell(new AppShell(*_controller, window)) {
     ClipboardGuard::setPlainClipboard(std::make_shared<ToolkitClipboard>());
     auto *layout = new QVBoxLayout(window);

@@ -3,6 +3,7 @@
 #include "icons.h"
 #include "theme.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -16,12 +17,20 @@ AppMark::AppMark(int size, QWidget *parent) : QWidget(parent) {
 }
 
 void AppMark::paintEvent(QPaintEvent *) {
-    ensureAssets();
-    static const QPixmap source(QStringLiteral(":/app_mark.png"));
+    // Scaled once per size and screen density, so that repaints only copy pixels.
+    static QHash<QString, QPixmap> scaled;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1@%2").arg(width()).arg(ratio);
+    auto found = scaled.constFind(key);
+    if (found == scaled.constEnd()) {
+        ensureAssets();
+        QPixmap pixmap = QPixmap(QStringLiteral(":/app_mark.png"))
+                             .scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(ratio);
+        found = scaled.insert(key, pixmap);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(rect(), source);
+    painter.drawPixmap(0, 0, *found);
 }
 
 ProductTagline::ProductTagline(int size, QWidget *parent) : QWidget(parent) {
