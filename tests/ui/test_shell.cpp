@@ -97,6 +97,21 @@ private slots:
         QVERIFY(AppColors::of(&loose) == AppColors::light());
     }
 
+    // Without a desktop portal the lightness of the system palette decides, also while running.
+    void followsTheSystemPalette() {
+        const QPalette original = QGuiApplication::palette();
+        TestVault vault;
+        vault.init();
+        AppShell shell(*vault.controller);
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        QApplication::setPalette(dark);
+        QTRY_VERIFY(AppColors::of(shell.currentScreen()) == AppColors::dark());
+        QApplication::setPalette(original);
+        QTRY_VERIFY(AppColors::of(shell.currentScreen()) == AppColors::light());
+    }
+
     void brightnessChangeRestylesScreenAndDialog() {
         TestVault vault;
         vault.init();
