@@ -135,10 +135,11 @@ QCoro::Task<> showAbout(QWidget *context) {
     auto *privacy = new AppButton(QStringLiteral("Privasi"), ButtonKind::secondary, card);
     privacy->setOnPressed([] { openUrl(makerUrl(QStringLiteral("/privacy"))); });
     auto *licenses = new AppButton(QStringLiteral("Lisensi"), ButtonKind::secondary, card);
-    QPointer<QWidget> window = context->window();
-    licenses->setOnPressed([window] {
-        if (window)
-            showLicenses(window);
+    // Over the same screen as the About dialog, so that both go away with it.
+    QPointer<QWidget> host = overlayHost(context);
+    licenses->setOnPressed([host] {
+        if (host)
+            showLicenses(host);
     });
     links->addWidget(site);
     links->addWidget(privacy);

@@ -182,6 +182,11 @@ void DialogOverlay::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+// Tab never leaves a modal dialog for the screen beneath it; the card cycles its own controls.
+bool DialogOverlay::focusNextPrevChild(bool) {
+    return true;
+}
+
 void DialogOverlay::mousePressEvent(QMouseEvent *event) {
     event->accept();
     dismiss();

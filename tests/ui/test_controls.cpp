@@ -240,6 +240,22 @@ private slots:
         QTRY_VERIFY(window.findChildren<DialogOverlay *>().isEmpty());
     }
 
+    void dialogTakesAndGivesBackTheFocus() {
+        QWidget window;
+        window.resize(800, 600);
+        auto *field = new AppTextField({}, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->focusEditor();
+        auto task = confirm(&window, QStringLiteral("x"), QStringLiteral("y"));
+        auto *dialog = onlyChild<DialogOverlay>(&window);
+        QTRY_VERIFY(QApplication::focusWidget() == dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(QCoro::waitFor(std::move(task)), false);
+        // Closing gives the focus back to where it was.
+        QVERIFY(field->hasEditorFocus());
+    }
+
     void confirmGoesAwayWithItsScreen() {
         QWidget window;
         window.resize(800, 600);
