@@ -4,6 +4,7 @@
 #include "theme.h"
 
 #include <QHash>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -54,6 +55,22 @@ void ProductTagline::paintEvent(QPaintEvent *) {
 DeveloperMark::DeveloperMark(int size, QWidget *parent)
     : QWidget(parent), _byFont(uiFont(size)), _makerFont(makerFont(qRound(size * 1.35))) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void DeveloperMark::setOnTap(std::function<void()> action, const QString &tooltip) {
+    _onTap = std::move(action);
+    setToolTip(tooltip);
+    setCursor(_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void DeveloperMark::mouseReleaseEvent(QMouseEvent *event) {
+    if (_onTap && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
+        const auto action = _onTap;
+        action();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 QSize DeveloperMark::sizeHint() const {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace sepal {
 
 // sepal's mark ("assets/app_mark.png") as a square of `size`.
@@ -37,12 +39,17 @@ public:
     QSize sizeHint() const override;
     QString text() const { return QStringLiteral("by ") + maker; }
 
+    // Makes the mark a link (the sidebar's opens the About dialog): hand pointer and tooltip.
+    void setOnTap(std::function<void()> action, const QString &tooltip);
+
 protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QFont _byFont;
     QFont _makerFont;
+    std::function<void()> _onTap;
 };
 
 } // namespace sepal
