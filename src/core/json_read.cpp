@@ -8,15 +8,15 @@ namespace {
     throw FormatError(std::string("\"") + key + "\" must be " + expected);
 }
 
+QString toQString(const rapidjson::Value &value) {
+    return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
+}
+
 } // namespace
 
 const rapidjson::Value *member(const rapidjson::Value &object, const char *key) {
     const auto it = object.FindMember(key);
     return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
-QString toQString(const rapidjson::Value &value) {
-    return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
 }
 
 QString requiredString(const rapidjson::Value &object, const char *key) {
@@ -51,13 +51,6 @@ std::optional<int> optionalInt(const rapidjson::Value &object, const char *key) 
     if (!value->IsInt())
         wrongType(key, "an integer");
     return value->GetInt();
-}
-
-int requiredInt(const rapidjson::Value &object, const char *key) {
-    const auto value = optionalInt(object, key);
-    if (!value)
-        wrongType(key, "an integer");
-    return *value;
 }
 
 QByteArray base64(const QString &text, const char *key) {

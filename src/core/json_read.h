@@ -13,14 +13,11 @@ namespace sepal::json {
 // The member, or nullptr when it is missing.
 const rapidjson::Value *member(const rapidjson::Value &object, const char *key);
 
-QString toQString(const rapidjson::Value &value);
-
 QString requiredString(const rapidjson::Value &object, const char *key);
 // Missing or null reads as none.
 std::optional<QString> optionalString(const rapidjson::Value &object, const char *key);
 std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key);
 std::optional<int> optionalInt(const rapidjson::Value &object, const char *key);
-int requiredInt(const rapidjson::Value &object, const char *key);
 QByteArray base64(const QString &text, const char *key);
 
 void writeString(JsonWriter &writer, const QString &text);
