@@ -7,9 +7,7 @@
 #include "theme_controller.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QLocale>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace sepal {
