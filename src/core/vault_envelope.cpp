@@ -40,7 +40,8 @@ QByteArray readBase64(const rapidjson::Value &object, const char *name) {
     auto decoded = QByteArray::fromBase64Encoding(
         QByteArray::fromRawData(value->GetString(), qsizetype(value->GetStringLength())),
         QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    // Qt accepts a missing padding; the format requires it.
+    if (!decoded || value->GetStringLength() % 4 != 0)
         throw memberError(name, "is not valid Base64");
     // fromRawData points into the document; the decoded bytes are always a fresh copy.
     return std::move(decoded.decoded);

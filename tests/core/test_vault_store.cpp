@@ -139,6 +139,9 @@ private slots:
             << changed("65536", "4294967296") << "Vault file: \"memoryKiB\" is out of range";
         QTest::newRow("salt not Base64") << changed("AAECAwQFBgcICQoLDA0ODw==", "AAEC*wQF")
                                          << "Vault file: \"salt\" is not valid Base64";
+        QTest::newRow("salt without padding")
+            << changed("AAECAwQFBgcICQoLDA0ODw==", "AAECAwQFBgcICQoLDA0ODw")
+            << "Vault file: \"salt\" is not valid Base64";
         QTest::newRow("nonce not Base64") << changed("bm9uY2UtYnl0ZXMh", "bm9uY2U=tYnl0ZXMh")
                                           << "Vault file: \"nonce\" is not valid Base64";
         QTest::newRow("mac a number") << changed(R"("dGFnLW9mLTE2LWJ5dGVzIQ==")", "5")
