@@ -83,7 +83,7 @@ void AppButton::setExpand(bool expand) {
 qreal AppButton::targetOpacity() const {
     if (!_onPressed && !_loading)
         return 0.4;
-    if (_kind == ButtonKind::primary && _hovered && isActive())
+    if (_kind == ButtonKind::primary && _hovered)
         return 0.88;
     return 1.0;
 }

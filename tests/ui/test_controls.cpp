@@ -67,6 +67,10 @@ private slots:
         QCOMPARE(button.targetOpacity(), 1.0);
         QTRY_COMPARE(button.opacity(), 1.0);
         QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
+        // Under the pointer it eases like any primary button, though it ignores clicks.
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(&button, &enter);
+        QCOMPARE(button.targetOpacity(), 0.88);
         // The spinner takes the icon's place beside the label.
         QVERIFY(!button.iconRect().isNull());
         QVERIFY(button.labelRect().left() > button.iconRect().right());
