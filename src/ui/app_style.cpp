@@ -4,10 +4,21 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 namespace sepal {
+
+namespace {
+constexpr qreal tooltipRadius = 6;
+
+QPainterPath tooltipShape(const QRect &rect) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), tooltipRadius, tooltipRadius);
+    return path;
+}
+} // namespace
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -26,6 +37,13 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     case SH_LineEdit_PasswordMaskDelay:
         return 0;
     case SH_ScrollBar_Transient:
+        return 0;
+    case SH_ToolTip_Mask:
+        // A tooltip is a window of its own: the mask gives it the rounded corners.
+        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData); mask && option) {
+            mask->region = QRegion(tooltipShape(option->rect).toFillPolygon().toPolygon());
+            return 1;
+        }
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QTest>
 
 using namespace sepal;
@@ -87,6 +88,17 @@ private slots:
         labelled.setIcon(QStringLiteral("eye"));
         labelled.resize(labelled.sizeHint());
         QVERIFY(labelled.labelRect().left() - labelled.iconRect().right() > 0);
+    }
+
+    void tooltipIsARoundedBox() {
+        QStyleOption option;
+        option.rect = QRect(0, 0, 120, 28);
+        QStyleHintReturnMask mask;
+        QVERIFY(QApplication::style()->styleHint(QStyle::SH_ToolTip_Mask, &option, nullptr, &mask));
+        QVERIFY(mask.region.contains(QPoint(60, 14)));
+        QVERIFY(!mask.region.contains(QPoint(0, 0)));
+        QVERIFY(!mask.region.contains(QPoint(119, 27)));
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
     }
 
     void strengthMeter_data() {
