@@ -1,11 +1,15 @@
 #include "main_window.h"
 
-#include <QTimer>
+#include "ui/icons.h"
+
+#include <QIcon>
 
 namespace sepal {
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("sepal"));
+    ensureAssets();
+    setWindowIcon(QIcon(QStringLiteral(":/app_mark.png")));
     setGeometry(10, 10, 1120, 720);
 }
 

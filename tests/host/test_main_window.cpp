@@ -12,6 +12,7 @@ private slots:
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("sepal"));
         QCOMPARE(window.geometry(), QRect(10, 10, 1120, 720));
+        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
         QVERIFY(!window.isVisible());
     }
 
