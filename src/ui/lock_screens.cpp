@@ -392,8 +392,8 @@ UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
     _card->column()->addLayout(_fieldSlot);
 
     _messageLine = centredText(QString(), &AppColors::textMuted, 12, column);
-    _messageLine->setWordWrap(false);
-    _messageLine->setFixedHeight(_messageLine->fontMetrics().height() + 4);
+    // One line high even when empty; a message wider than the column wraps.
+    _messageLine->setMinimumHeight(_messageLine->fontMetrics().height() + 4);
     _card->add(_messageLine, 10);
     _masterLink =
         new LinkLabel(QStringLiteral("Gunakan master password"), &AppColors::textMuted, column);

@@ -123,6 +123,13 @@ private slots:
         QTRY_COMPARE(unlock->messageLine()->text(), message);
         QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);
         QVERIFY(!unlock->isBusy());
+        // A message wider than the column wraps instead of being cut off.
+        const ThemedLabel *line = unlock->messageLine();
+        QTRY_VERIFY(line->heightForWidth(line->width()) <= line->height());
+        const QRect needed = line->fontMetrics().boundingRect(
+            QRect(0, 0, line->width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter, message);
+        QVERIFY(needed.width() <= line->width());
+        QVERIFY(needed.height() <= line->height());
     }
 
     void biometricUnlockOpensTheVault() {
