@@ -1,5 +1,6 @@
 // Renders every screen and dialog of the lock screens, in light and dark, to PNG files, so that
 // they can be looked at: `make screenshots`.
+#include "touch_vault.h"
 #include "ui/ui_vault.h"
 
 #include "ui/about_dialog.h"
@@ -9,6 +10,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/lock_screens.h"
 #include "ui/theme_controller.h"
+#include "ui/themed_label.h"
 #include "ui/toast.h"
 
 #include <QApplication>
@@ -161,6 +163,35 @@ public:
         save(&scene.shell, QStringLiteral("unlock-pin-expired"));
     }
 
+    // Biometric unlock set up: the button after a cancelled prompt, then the messages of an
+    // unavailable sensor and of a changed fingerprint list.
+    void unlockTouch() {
+        sepal::test::TouchVault touch;
+        touch.host.failUnwrapWith(QStringLiteral("cancel"));
+        AppShell shell(*touch.vault);
+        shell.theme().setBrightness(_brightness);
+        shell.resize(1120, 720);
+        shell.show();
+        shell.activateWindow();
+        auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
+        const auto prompted = [&](qsizetype times) {
+            waitUntil([&] {
+                return touch.host.argumentsOf(QStringLiteral("touchUnwrap")).size() == times &&
+                       !unlock->isBusy();
+            });
+        };
+        prompted(1);
+        save(&shell, QStringLiteral("unlock-touch"));
+        touch.host.failUnwrapWith(QStringLiteral("not_available"));
+        QTest::mouseClick(unlock->touchButton(), Qt::LeftButton, {}, QPoint(3, 3));
+        prompted(2);
+        save(&shell, QStringLiteral("unlock-touch-unavailable"));
+        touch.host.failUnwrapWith(QStringLiteral("invalidated"));
+        QTest::mouseClick(unlock->touchButton(), Qt::LeftButton, {}, QPoint(3, 3));
+        prompted(3);
+        save(&shell, QStringLiteral("unlock-touch-changed"));
+    }
+
 private:
     QString _directory;
     Brightness _brightness;
@@ -181,6 +212,7 @@ int main(int argc, char *argv[]) {
         shooter.unlockBusy();
         shooter.unlockPin();
         shooter.unlockPinExpired();
+        shooter.unlockTouch();
     }
     return 0;
 }

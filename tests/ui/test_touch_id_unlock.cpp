@@ -1,5 +1,4 @@
-#include "fake_system_host.h"
-#include "vault_fixture.h"
+#include "touch_vault.h"
 
 #include "ui/app_button.h"
 #include "ui/app_shell.h"
@@ -7,10 +6,7 @@
 #include "ui/lock_screens.h"
 #include "ui/themed_label.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 using namespace sepal;
@@ -18,46 +14,9 @@ using namespace sepal::test;
 
 namespace {
 
-const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
-const QString enrolled = QStringLiteral("fingerprints-1");
-
 int unwrapCalls(const FakeSystemHost &host) {
     return host.argumentsOf(QStringLiteral("touchUnwrap")).size();
 }
-
-// A locked vault whose biometric unlock is set up (as a host with a switch for it would have
-// left it), on a host that serves the biometric methods.
-struct TouchVault {
-    FakeSystemHost host;
-    VaultFixture fixture;
-    std::unique_ptr<VaultController> vault;
-
-    TouchVault() {
-        host.serveBiometrics(enrolled);
-        fixture.createVault(master);
-        fixture.controller().lock();
-        switchTouchIdOn();
-        vault = fixture.makeController();
-        awaitTask(vault->init());
-        awaitTask(vault->unlock(master));
-        vault->lock();
-    }
-
-    void switchTouchIdOn() {
-        const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(fixture.vaultBytes());
-        const SecretKey key = VaultCrypto::deriveKeySync(master.toUtf8(), envelope.kdf);
-        QJsonObject payload =
-            QJsonDocument::fromJson(VaultCrypto::open(key, envelope.sealed).toUtf8()).object();
-        QJsonObject settings = payload.value(QStringLiteral("settings")).toObject();
-        settings.insert(QStringLiteral("touchIdState"), enrolled);
-        payload.insert(QStringLiteral("settings"), settings);
-        const QString text =
-            QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
-        QFile file(fixture.vaultPath());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(VaultEnvelope{envelope.kdf, VaultCrypto::seal(key, text)}.toJsonBytes());
-    }
-};
 
 void showActive(AppShell &shell) {
     shell.resize(1120, 720);
