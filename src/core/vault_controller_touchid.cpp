@@ -123,8 +123,9 @@ QCoro::Task<> VaultController::_syncTouchId() {
     _settings = _settings.copyWith({.clearTouchId = true});
     _touchIdWasReset = true;
     _touchBlob.reset();
-    co_await _store.deleteTouchId();
+    // Saved before the file goes: a lock during that wait would leave no entries to save.
     co_await _save();
+    co_await _store.deleteTouchId();
 }
 
 QCoro::Task<> VaultController::_writeTouchBlob() {

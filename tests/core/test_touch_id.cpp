@@ -282,6 +282,39 @@ private slots:
         QTRY_VERIFY(opened);
         QVERIFY(fixture.vaultBytes() == before);
     }
+
+    void aLockWhileSwitchingItOffKeepsTheEntries() {
+        VaultFixture fixture;
+        FakeSystemHost host;
+        host.serveBiometrics(QStringLiteral("fingerprints-2"));
+        fixture.createVault(master);
+        awaitTask(fixture.controller().upsert(Entry::create(
+            QStringLiteral("Bank"), {}, QStringLiteral("pw"), {}, {}, fixture.clock().now())));
+        awaitTask(fixture.controller().setPin(QStringLiteral("480172"))); // the key outlives a lock
+        fixture.controller().lock();
+        switchTouchIdOn(fixture, enrolled);
+
+        // The host's lock lands at the first file access after the switch-off has begun.
+        VaultController *watched = nullptr;
+        VaultController vault({
+            .store = VaultStore([path = fixture.directory(), &watched] {
+                if (watched && watched->status() == VaultStatus::unlocked &&
+                    !watched->settings().touchIdState) {
+                    watched->lock();
+                }
+                return path;
+            }),
+            .clock = fixture.clock().clock(),
+            .kdfFactory = fastKdf,
+            .clearClipboard = {},
+        });
+        watched = &vault;
+        awaitTask(vault.init());
+        QVERIFY(awaitTask(vault.unlock(master)));
+        QCOMPARE(vault.status(), VaultStatus::locked);
+        QVERIFY(fixture.payloadBytes(master).contains("Bank"));
+        QVERIFY(!savedWithTouchIdState(fixture));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTouchId)
