@@ -1,5 +1,7 @@
 #include "vault_controller.h"
 
+#include "wipe.h"
+
 #include <QCryptographicHash>
 
 #include <sodium.h>
@@ -28,9 +30,11 @@ bool VaultController::isPinAcceptable(const QString &pin) {
 }
 
 QByteArray VaultController::_hashPin(const QString &pin, const QByteArray &salt) {
+    QByteArray utf8 = pin.toUtf8();
+    const auto wipe = wipeOnExit(utf8);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt);
-    hash.addData(pin.toUtf8());
+    hash.addData(utf8);
     return hash.result();
 }
 

@@ -1,5 +1,6 @@
 #include "vault_fixture.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -149,6 +150,10 @@ private slots:
         QVERIFY(first.pinHash != vault.settings().pinHash);
         QCOMPARE(vault.settings().pinSalt->size(), 16);
         QCOMPARE(vault.settings().pinHash->size(), 32);
+        // Salt first, then the PIN's UTF-8 bytes, so that files of other builds keep their PIN.
+        QVERIFY(*vault.settings().pinHash ==
+                QCryptographicHash::hash(*vault.settings().pinSalt + pin.toUtf8(),
+                                         QCryptographicHash::Sha256));
         // The PIN survives a restart inside the encrypted settings.
         auto restarted = fixture.makeController();
         awaitTask(restarted->init());
