@@ -175,6 +175,9 @@ private slots:
         _sessionBus->signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
                             QStringLiteral("org.freedesktop.ScreenSaver"),
                             QStringLiteral("ActiveChanged"), {false});
+        _sessionBus->signal(QStringLiteral("/org/gnome/ScreenSaver"),
+                            QStringLiteral("org.gnome.ScreenSaver"),
+                            QStringLiteral("ActiveChanged"), {false});
         QTest::qWait(100);
         QCOMPARE(_locks, 0);
 
@@ -186,6 +189,10 @@ private slots:
                             QStringLiteral("org.freedesktop.ScreenSaver"),
                             QStringLiteral("ActiveChanged"), {true});
         QTRY_COMPARE(_locks, 2);
+        _sessionBus->signal(QStringLiteral("/org/gnome/ScreenSaver"),
+                            QStringLiteral("org.gnome.ScreenSaver"),
+                            QStringLiteral("ActiveChanged"), {true});
+        QTRY_COMPARE(_locks, 3);
     }
 
     void onlyThisSessionsLockCounts() {

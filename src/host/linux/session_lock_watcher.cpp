@@ -23,6 +23,10 @@ SessionLockWatcher::SessionLockWatcher(QDBusConnection systemBus, QDBusConnectio
                         QStringLiteral("org.freedesktop.ScreenSaver"),
                         QStringLiteral("ActiveChanged"), this,
                         SLOT(_onScreenSaverActiveChanged(bool)));
+    // GNOME and the shells built like it announce their lock screen under their own name.
+    _sessionBus.connect(QString(), QStringLiteral("/org/gnome/ScreenSaver"),
+                        QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("ActiveChanged"),
+                        this, SLOT(_onScreenSaverActiveChanged(bool)));
     _findSession();
 }
 
