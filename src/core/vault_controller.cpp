@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <exception>
+
 namespace sepal {
 
 VaultController::VaultController(VaultControllerOptions options, QObject *parent)
@@ -16,10 +18,20 @@ VaultController::~VaultController() = default;
 
 QCoro::Task<> VaultController::init() {
     const bool exists = co_await _store.exists();
-    if (exists)
-        _touchBlob = co_await _store.readTouchId();
+    std::exception_ptr touchIdError;
+    if (exists) {
+        try {
+            _touchBlob = co_await _store.readTouchId();
+        } catch (...) {
+            touchIdError = std::current_exception();
+        }
+    }
+    // A damaged biometric key file is reported, but must not keep the start-up page up for good:
+    // the master password still opens the vault.
     _status = exists ? VaultStatus::locked : VaultStatus::needsSetup;
     _notify();
+    if (touchIdError)
+        std::rethrow_exception(touchIdError);
 }
 
 QCoro::Task<> VaultController::create(QString masterPassword) {

@@ -45,6 +45,22 @@ private slots:
         QCOMPARE(restarted->status(), VaultStatus::locked);
     }
 
+    void damagedBiometricKeyFileStillLeavesStartUp() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        QFile touchId(fixture.directory() + QStringLiteral("/touchid.tesk"));
+        QVERIFY(touchId.open(QIODevice::WriteOnly));
+        touchId.write(R"({"sealed":1})");
+        touchId.close();
+
+        auto restarted = fixture.makeController();
+        QSignalSpy changed(restarted.get(), &VaultController::changed);
+        QVERIFY_THROWS_EXCEPTION(FormatError, awaitTask(restarted->init()));
+        QCOMPARE(restarted->status(), VaultStatus::locked);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!restarted->canUseTouchId());
+    }
+
     void createSaveLockUnlockRoundTrip() {
         VaultFixture fixture;
         fixture.createVault(master);
