@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -50,13 +51,17 @@ protected:
     }
 };
 
-// The tick box: filled with `accent` and a tick in `onAccent` when set.
+// The tick box: filled with `accent` and a tick in `onAccent` when set; ringed while its row
+// has the keyboard focus.
 class CheckBox : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int box = 16;
+    static constexpr int ring = 2;
+
     explicit CheckBox(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("checkbox"));
-        setFixedSize(16, 16);
+        setFixedSize(box + 2 * ring, box + 2 * ring);
         setCursor(Qt::PointingHandCursor);
     }
     void setChecked(bool checked) {
@@ -79,7 +84,14 @@ protected:
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (parentWidget() && parentWidget()->hasFocus()) {
+            painter.setPen(QPen(colors.textFaint, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+        painter.translate(ring, ring);
+        const QRectF box =
+            QRectF(0, 0, CheckBox::box, CheckBox::box).adjusted(0.5, 0.5, -0.5, -0.5);
         if (_checked) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colors.accent);
@@ -97,16 +109,18 @@ private:
     bool _checked = false;
 };
 
-// A checkbox and its sentence; a click anywhere on the row toggles it.
+// A checkbox and its sentence; a click anywhere on the row toggles it. Tab reaches it, Space
+// toggles it and Enter submits, so the screen works without a mouse.
 class AcknowledgementRow : public QWidget {
     Q_OBJECT
 public:
     AcknowledgementRow(const QString &text, QWidget *parent)
         : QWidget(parent), _box(new CheckBox(this)) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        row->setSpacing(10 - 2 * CheckBox::ring);
         auto *label = new ThemedLabel(text, &AppColors::textMuted, 12, this);
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -118,8 +132,25 @@ public:
 
 signals:
     void changed(bool checked);
+    void submitted();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+            emit changed(!_box->isChecked());
+        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            emit submitted();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        QWidget::focusInEvent(event);
+        _box->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        QWidget::focusOutEvent(event);
+        _box->update();
+    }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override {
         event->accept();
@@ -286,6 +317,7 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
     connect(_confirm, &AppTextField::submitted, this, [this] { submit(); });
     _toggle->setOnTap([this] { setShown(!_shown); });
     connect(_suggest, &LinkLabel::clicked, this, &SetupScreen::suggest);
+    connect(_ack, &AcknowledgementRow::submitted, this, [this] { submit(); });
     connect(_ack, &AcknowledgementRow::changed, this, [this](bool checked) {
         _acknowledged = checked;
         refresh();

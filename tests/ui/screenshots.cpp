@@ -76,6 +76,8 @@ public:
         QTest::mouseClick(setup->suggestLink(), Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseClick(setup->acknowledgement(), Qt::LeftButton, {}, QPoint(3, 3));
         save(&scene.shell, QStringLiteral("setup-suggested"));
+        setup->acknowledgement()->setFocus(Qt::TabFocusReason);
+        save(&scene.shell, QStringLiteral("setup-acknowledgement-focus"));
     }
 
     void setupBusy() {

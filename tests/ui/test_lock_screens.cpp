@@ -113,6 +113,28 @@ private slots:
         QCOMPARE(h.vault.controller->status(), VaultStatus::needsSetup);
     }
 
+    void acknowledgementWorksFromTheKeyboard() {
+        Harness h;
+        h.vault.init();
+        SetupScreen *setup = h.setup();
+        type(setup->passwordField(), goodPassword);
+        QTest::keyClick(setup->passwordField()->editor(), Qt::Key_Tab);
+        QVERIFY(setup->confirmField()->hasEditorFocus());
+        type(setup->confirmField(), goodPassword);
+        QTest::keyClick(setup->confirmField()->editor(), Qt::Key_Tab);
+        QVERIFY(setup->acknowledgement()->hasFocus());
+        QTest::keyClick(setup->acknowledgement(), Qt::Key_Space);
+        QVERIFY(setup->isAcknowledged());
+        QTest::keyClick(setup->acknowledgement(), Qt::Key_Space);
+        QVERIFY(!setup->isAcknowledged());
+        // Enter on the row submits under the same rules as Enter in the confirmation field.
+        QTest::keyClick(setup->acknowledgement(), Qt::Key_Return);
+        QVERIFY(!setup->isBusy());
+        QTest::keyClick(setup->acknowledgement(), Qt::Key_Space);
+        QTest::keyClick(setup->acknowledgement(), Qt::Key_Return);
+        QTRY_COMPARE(h.vault.controller->status(), VaultStatus::unlocked);
+    }
+
     void suggestionFillsBothFieldsInClear() {
         Harness h;
         h.vault.init();
