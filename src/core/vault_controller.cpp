@@ -1,12 +1,44 @@
 #include "vault_controller.h"
 
+#include "wipe.h"
+
 #include <QScopeGuard>
 
 #include <QCoro/QCoroSignal>
 
+#include <sodium.h>
+
 #include <exception>
 
 namespace sepal {
+
+namespace {
+
+// The payload in the clear lives only inside this call, and its buffers are zeroed on the way out.
+VaultEnvelope sealPayload(const QList<Entry> &entries, const UnlockSettings &settings,
+                          const DateTime &savedAt, const SecretKey &key, const KdfParams &kdf) {
+    rapidjson::StringBuffer buffer;
+    const auto wipeBuffer = qScopeGuard(
+        [&buffer] { sodium_memzero(const_cast<char *>(buffer.GetString()), buffer.GetSize()); });
+    JsonWriter writer(buffer);
+    writer.StartObject();
+    writer.Key("entries");
+    writer.StartArray();
+    for (const auto &entry : entries)
+        entry.toJson(writer);
+    writer.EndArray();
+    writer.Key("settings");
+    settings.toJson(writer);
+    writer.Key("savedAt");
+    const QByteArray savedAtText = savedAt.toText().toLatin1();
+    writer.String(savedAtText.constData(), rapidjson::SizeType(savedAtText.size()));
+    writer.EndObject();
+    QString payload = QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
+    const auto wipePayload = wipeOnExit(payload);
+    return {kdf, VaultCrypto::seal(key, payload)};
+}
+
+} // namespace
 
 VaultController::VaultController(VaultControllerOptions options, QObject *parent)
     : QObject(parent), _store(std::move(options.store)), _clock(std::move(options.clock)),
@@ -67,7 +99,10 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
 
 VaultController::Payload VaultController::_readPayload(const SecretKey &key,
                                                        const VaultEnvelope &envelope) {
-    const QByteArray text = VaultCrypto::open(key, envelope.sealed).toUtf8();
+    QString plain = VaultCrypto::open(key, envelope.sealed);
+    const auto wipePlain = wipeOnExit(plain);
+    QByteArray text = plain.toUtf8();
+    const auto wipeText = wipeOnExit(text);
     // Valid UTF-8 by construction: it was just encoded from decoded text.
     rapidjson::Document document;
     document.Parse(text.constData(), text.size());
@@ -150,24 +185,9 @@ void VaultController::_setEntries(QList<Entry> entries) {
 }
 
 QCoro::Task<> VaultController::_save(bool rekeyed) {
-    // Seal now, so the save stores the state of this call even if the vault locks or is
-    // re-keyed before the file is written.
-    rapidjson::StringBuffer buffer;
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writer.Key("entries");
-    writer.StartArray();
-    for (const auto &entry : _entries)
-        entry.toJson(writer);
-    writer.EndArray();
-    writer.Key("settings");
-    _settings.toJson(writer);
-    writer.Key("savedAt");
-    const QByteArray savedAt = now().toText().toLatin1();
-    writer.String(savedAt.constData(), rapidjson::SizeType(savedAt.size()));
-    writer.EndObject();
-    const QString payload = QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
-    const VaultEnvelope envelope{*_kdf, VaultCrypto::seal(_key, payload)};
+    // Sealed now, so the save stores the state of this call even if the vault locks or is re-keyed
+    // before the file is written; while it waits, only the sealed form is held.
+    const VaultEnvelope envelope = sealPayload(_entries, _settings, now(), _key, *_kdf);
 
     // Saves share one temporary file, so they take turns in the order they were started.
     const quint64 ticket = _nextSaveTicket++;
