@@ -40,12 +40,14 @@ private slots:
         probe.start();
         QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
         QVERIFY(unlock->isBusy());
-        QTRY_COMPARE_WITH_TIMEOUT(app.controller().status(), VaultStatus::unlocked, 30'000);
+        // The status turns before the controller's last step (the biometric sync) and its
+        // notification; the shell's screen is what the user waits for.
+        QTRY_COMPARE_WITH_TIMEOUT(app.shell().currentKey(), QStringLiteral("home"), 30'000);
+        QCOMPARE(app.controller().status(), VaultStatus::unlocked);
         qInfo("64 MiB unlock: %.1f ms; longest stall of the UI thread %.1f ms; %d ticks",
               probe.elapsedMs(), probe.longestStallMs(), probe.ticks());
         // The derivation ran beside the event loop, not in it.
         QVERIFY(probe.ticks() > 3);
-        QCOMPARE(app.shell().currentKey(), QStringLiteral("home"));
     }
 };
 
