@@ -86,7 +86,8 @@ public:
     QCoro::Task<TouchIdResult> unlockWithTouchId();
 
     // Health report, cached until the entries change.
-    const HealthReport &health();
+    // A copy (cheap: shared data), so a caller may keep it across a wait that changes the list.
+    HealthReport health();
 
     // Breach lookup of every distinct password.
     QCoro::Task<> checkBreaches(std::function<void(int done, int total)> onProgress = {});

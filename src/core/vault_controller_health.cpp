@@ -3,7 +3,7 @@
 
 namespace sepal {
 
-const HealthReport &VaultController::health() {
+HealthReport VaultController::health() {
     // _setEntries drops the cache, so an unchanged list is judged once.
     if (!_health)
         _health = std::make_shared<const HealthReport>(HealthReport::analyze(_entries, now()));
