@@ -1,5 +1,7 @@
 #include "json_read.h"
 
+#include "base64.h"
+
 namespace sepal::json {
 
 namespace {
@@ -54,9 +56,9 @@ std::optional<int> optionalInt(const rapidjson::Value &object, const char *key) 
 }
 
 QByteArray base64(const QString &text, const char *key) {
-    auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || text.size() % 4 != 0)
+    const QByteArray latin1 = text.toLatin1();
+    auto decoded = base64::decode(std::string_view(latin1.constData(), std::size_t(latin1.size())));
+    if (!decoded)
         throw FormatError(std::string("\"") + key + "\" is not valid Base64");
     return *decoded;
 }
@@ -67,7 +69,7 @@ void writeString(JsonWriter &writer, const QString &text) {
 }
 
 void writeBase64(JsonWriter &writer, const QByteArray &bytes) {
-    const QByteArray encoded = bytes.toBase64();
+    const QByteArray encoded = base64::encode(bytes);
     writer.String(encoded.constData(), rapidjson::SizeType(encoded.size()));
 }
 

@@ -1,5 +1,6 @@
 #include "crypto.h"
 
+#include "base64.h"
 #include "json_document.h"
 
 #include <string>
@@ -37,19 +38,15 @@ QByteArray readBase64(const rapidjson::Value &object, const char *name) {
     const rapidjson::Value *value = member(object, name);
     if (!value || !value->IsString())
         throw memberError(name, "must be a string");
-    auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray::fromRawData(value->GetString(), qsizetype(value->GetStringLength())),
-        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    // Qt accepts a missing padding; the format requires it.
-    if (!decoded || value->GetStringLength() % 4 != 0)
+    auto decoded = base64::decode(std::string_view(value->GetString(), value->GetStringLength()));
+    if (!decoded)
         throw memberError(name, "is not valid Base64");
-    // fromRawData points into the document; the decoded bytes are always a fresh copy.
-    return std::move(decoded.decoded);
+    return std::move(*decoded);
 }
 
 void writeBase64(JsonWriter &writer, const char *name, const QByteArray &bytes) {
     // Base64 needs no escaping, so the large cipher text skips the writer's escape scan.
-    const QByteArray text = '"' + bytes.toBase64() + '"';
+    const QByteArray text = '"' + base64::encode(bytes) + '"';
     writer.Key(name);
     writer.RawValue(text.constData(), std::size_t(text.size()), rapidjson::kStringType);
 }

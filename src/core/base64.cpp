@@ -1,0 +1,54 @@
+#include "base64.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+
+namespace sepal::base64 {
+
+namespace {
+
+constexpr std::array<bool, 256> alphabet = [] {
+    std::array<bool, 256> table{};
+    for (const char c :
+         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+} // namespace
+
+QByteArray encode(const QByteArray &bytes) {
+    // EVP_EncodeBlock adds no line breaks but does write a terminating NUL.
+    QByteArray text((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(text.data()),
+                                       reinterpret_cast<const unsigned char *>(bytes.constData()),
+                                       int(bytes.size()));
+    text.resize(length);
+    return text;
+}
+
+std::optional<QByteArray> decode(std::string_view text) {
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    if (text.empty())
+        return QByteArray();
+    std::size_t padding = 0;
+    while (padding < 2 && text[text.size() - 1 - padding] == '=')
+        ++padding;
+    // OpenSSL alone would also skip blanks around the text; the format allows none.
+    for (std::size_t i = 0; i < text.size() - padding; ++i) {
+        if (!alphabet[static_cast<unsigned char>(text[i])])
+            return std::nullopt;
+    }
+    QByteArray bytes(qsizetype(text.size() / 4 * 3), Qt::Uninitialized);
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char *>(bytes.data()),
+                        reinterpret_cast<const unsigned char *>(text.data()), int(text.size()));
+    if (length != bytes.size())
+        return std::nullopt;
+    bytes.chop(qsizetype(padding));
+    return bytes;
+}
+
+} // namespace sepal::base64

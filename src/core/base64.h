@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+#include <string_view>
+
+// Base64 in the standard alphabet with padding (RFC 4648), as every byte string of the files is
+// carried. The vault's cipher text makes these hot: Qt's own codec is several times slower.
+namespace sepal::base64 {
+
+QByteArray encode(const QByteArray &bytes);
+
+// None for anything but canonical-alphabet, padded Base64.
+std::optional<QByteArray> decode(std::string_view text);
+
+} // namespace sepal::base64
