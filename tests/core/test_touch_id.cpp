@@ -2,9 +2,6 @@
 #include "fake_system_host.h"
 #include "vault_fixture.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 using namespace sepal;
@@ -17,23 +14,6 @@ const QString enrolled = QStringLiteral("fingerprints-1");
 constexpr qint64 oneMicrosecond = 1;
 
 using Blob = QMap<QString, QString>;
-
-// Biometric unlock is switched on where a host offers a switch for it; this one has none, so the
-// test writes the setting into the vault file as such a host would have left it.
-void switchTouchIdOn(VaultFixture &fixture, const QString &state) {
-    const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(fixture.vaultBytes());
-    const SecretKey key = VaultCrypto::deriveKeySync(master.toUtf8(), envelope.kdf);
-    QJsonObject payload =
-        QJsonDocument::fromJson(VaultCrypto::open(key, envelope.sealed).toUtf8()).object();
-    QJsonObject settings = payload.value(QStringLiteral("settings")).toObject();
-    settings.insert(QStringLiteral("touchIdState"), state);
-    payload.insert(QStringLiteral("settings"), settings);
-    const QString text = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
-    const VaultEnvelope next{envelope.kdf, VaultCrypto::seal(key, text)};
-    QFile file(fixture.vaultPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(next.toJsonBytes());
-}
 
 std::optional<Blob> touchFile(VaultFixture &fixture) {
     const QString directory = fixture.directory();
@@ -50,7 +30,7 @@ std::unique_ptr<VaultController> restartWithTouchId(VaultFixture &fixture,
                                                         {}, {}, fixture.clock().now())));
     fixture.controller().lock();
     if (state) {
-        switchTouchIdOn(fixture, *state);
+        fixture.switchTouchIdOn(master, *state);
     }
     auto vault = fixture.makeController();
     awaitTask(vault->init());
@@ -267,7 +247,7 @@ private slots:
         awaitTask(fixture.controller().upsert(Entry::create(
             QStringLiteral("Bank"), {}, QStringLiteral("pw"), {}, {}, fixture.clock().now())));
         fixture.controller().lock();
-        switchTouchIdOn(fixture, enrolled);
+        fixture.switchTouchIdOn(master, enrolled);
         const QByteArray before = fixture.vaultBytes();
 
         auto vault = fixture.makeController();
@@ -292,7 +272,7 @@ private slots:
             QStringLiteral("Bank"), {}, QStringLiteral("pw"), {}, {}, fixture.clock().now())));
         awaitTask(fixture.controller().setPin(QStringLiteral("480172"))); // the key outlives a lock
         fixture.controller().lock();
-        switchTouchIdOn(fixture, enrolled);
+        fixture.switchTouchIdOn(master, enrolled);
 
         // The host's lock lands at the first file access after the switch-off has begun.
         VaultController *watched = nullptr;

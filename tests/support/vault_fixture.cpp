@@ -1,6 +1,8 @@
 #include "vault_fixture.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace sepal::test {
 
@@ -36,6 +38,21 @@ QByteArray VaultFixture::payloadBytes(const QString &password) const {
     const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(vaultBytes());
     const SecretKey key = VaultCrypto::deriveKeySync(password.toUtf8(), envelope.kdf);
     return VaultCrypto::open(key, envelope.sealed).toUtf8();
+}
+
+void VaultFixture::switchTouchIdOn(const QString &password, const QString &state) const {
+    const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(vaultBytes());
+    const SecretKey key = VaultCrypto::deriveKeySync(password.toUtf8(), envelope.kdf);
+    QJsonObject payload =
+        QJsonDocument::fromJson(VaultCrypto::open(key, envelope.sealed).toUtf8()).object();
+    QJsonObject settings = payload.value(QStringLiteral("settings")).toObject();
+    settings.insert(QStringLiteral("touchIdState"), state);
+    payload.insert(QStringLiteral("settings"), settings);
+    const QString text = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    QFile file(vaultPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot rewrite the test vault");
+    file.write(VaultEnvelope{envelope.kdf, VaultCrypto::seal(key, text)}.toJsonBytes());
 }
 
 } // namespace sepal::test

@@ -47,6 +47,10 @@ public:
     // The decrypted payload of the file on disk.
     QByteArray payloadBytes(const QString &password) const;
 
+    // Rewrites the file with biometric unlock switched on for `state`, as a host that offers a
+    // switch for it would have left the vault.
+    void switchTouchIdOn(const QString &password, const QString &state) const;
+
 private:
     QTemporaryDir _dir;
     ManualClock _clock;
