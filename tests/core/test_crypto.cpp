@@ -34,7 +34,7 @@ SecretKey derive(const QString &password, const KdfParams &kdf) {
     return test::awaitTask(VaultCrypto::deriveKey(password, kdf));
 }
 
-// Test Case 14 of the GCM specification (McGrew and Viega), as in NIST's CAVP files.
+// Test Case 14 of McGrew and Viega's GCM paper, as in NIST's CAVP files.
 const char zeroKeyHex[] = "0000000000000000000000000000000000000000000000000000000000000000";
 
 Sealed sealedFromHex(const char *nonce, const char *cipherText, const char *mac) {
