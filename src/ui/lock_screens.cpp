@@ -560,10 +560,23 @@ void UnlockScreen::showEvent(QShowEvent *event) {
     });
 }
 
-void UnlockScreen::switchToMaster() {
+void UnlockScreen::clearField() {
     _text.clear();
     if (_field)
         _field->clear();
+}
+
+// The shell shows the home screen once the vault is open; a lock that came in while it was
+// opening leaves this screen shown, and it must not stay busy then.
+void UnlockScreen::endBusyAfterOpening() {
+    if (_controller.status() != VaultStatus::unlocked) {
+        _busy = false;
+        refresh();
+    }
+}
+
+void UnlockScreen::switchToMaster() {
+    clearField();
     _masterOnly = true;
     _message.reset();
     refresh();
@@ -594,18 +607,11 @@ QCoro::Task<> UnlockScreen::submitMaster() {
     }
     if (!self)
         co_return;
-    // Opened: the shell shows the home screen. A lock that came in while the vault was opening
-    // leaves this screen shown; it must not stay busy then.
     if (opened) {
-        if (_controller.status() != VaultStatus::unlocked) {
-            _busy = false;
-            refresh();
-        }
+        endBusyAfterOpening();
         co_return;
     }
-    _text.clear();
-    if (_field)
-        _field->clear();
+    clearField();
     _busy = false;
     setMessage(failure.value_or(QStringLiteral("Master password salah")), true);
     focusField();
@@ -628,15 +634,10 @@ QCoro::Task<> UnlockScreen::submitPin() {
     if (!self)
         co_return;
     if (result == PinResult::ok && !failure) {
-        if (_controller.status() != VaultStatus::unlocked) {
-            _busy = false;
-            refresh();
-        }
+        endBusyAfterOpening();
         co_return;
     }
-    _text.clear();
-    if (_field)
-        _field->clear();
+    clearField();
     _busy = false;
     if (failure) {
         setMessage(failure, true);

@@ -98,6 +98,8 @@ private:
     void focusField();
     void setMessage(std::optional<QString> message, bool error);
     void switchToMaster();
+    void clearField();
+    void endBusyAfterOpening();
     void autoTouchId();
     QCoro::Task<> submitMaster();
     QCoro::Task<> submitPin();
