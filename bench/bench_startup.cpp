@@ -5,7 +5,8 @@
 #include "linux/linux_host.h"
 #include "main.h"
 #include "main_window.h"
-#include "ui/lock_screens.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "core/clipboard_guard.h"
 #include "core/system_bridge.h"
-#include "ui/app_shell.h"
-#include "ui/toolkit_clipboard.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/toolkit_clipboard.h"
 
 #include <QFontDatabase>
 #include <QPointer>

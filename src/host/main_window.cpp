@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "ui/icons.h"
+#include "ui/controls/icons.h"
 
 #include <QIcon>
 

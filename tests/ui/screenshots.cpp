@@ -3,15 +3,16 @@
 #include "touch_vault.h"
 #include "ui/ui_vault.h"
 
-#include "ui/about_dialog.h"
-#include "ui/app_button.h"
-#include "ui/app_shell.h"
-#include "ui/app_text_field.h"
-#include "ui/confirm_dialog.h"
-#include "ui/lock_screens.h"
-#include "ui/theme_controller.h"
-#include "ui/themed_label.h"
-#include "ui/toast.h"
+#include "ui/controls/about_dialog.h"
+#include "ui/controls/app_button.h"
+#include "ui/shell/app_shell.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/confirm_dialog.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
+#include "ui/shell/theme_controller.h"
+#include "ui/controls/themed_label.h"
+#include "ui/controls/toast.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

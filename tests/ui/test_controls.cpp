@@ -1,7 +1,7 @@
-#include "ui/app_style.h"
-#include "ui/overlay.h"
-#include "ui/platform.h"
-#include "ui/widgets.h"
+#include "ui/shell/app_style.h"
+#include "ui/controls/overlay.h"
+#include "ui/shell/platform.h"
+#include "ui/controls/widgets.h"
 
 #include "core/password_tools.h"
 

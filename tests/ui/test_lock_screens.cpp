@@ -1,12 +1,13 @@
 #include "ui/ui_vault.h"
 
-#include "ui/app_button.h"
-#include "ui/app_icon_button.h"
-#include "ui/app_shell.h"
-#include "ui/app_text_field.h"
-#include "ui/lock_screens.h"
-#include "ui/strength_meter.h"
-#include "ui/themed_label.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/app_icon_button.h"
+#include "ui/shell/app_shell.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
+#include "ui/controls/strength_meter.h"
+#include "ui/controls/themed_label.h"
 
 #include <QApplication>
 #include <QLineEdit>

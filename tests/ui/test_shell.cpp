@@ -1,11 +1,12 @@
 #include "ui/ui_vault.h"
 
-#include "ui/app_shell.h"
-#include "ui/app_text_field.h"
-#include "ui/confirm_dialog.h"
-#include "ui/lock_screens.h"
-#include "ui/overlay.h"
-#include "ui/theme_controller.h"
+#include "ui/shell/app_shell.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/confirm_dialog.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
+#include "ui/controls/overlay.h"
+#include "ui/shell/theme_controller.h"
 
 #include <QPointer>
 #include <QTest>

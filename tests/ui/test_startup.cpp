@@ -3,9 +3,10 @@
 
 #include "main.h"
 #include "main_window.h"
-#include "ui/app_shell.h"
-#include "ui/app_text_field.h"
-#include "ui/lock_screens.h"
+#include "ui/shell/app_shell.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "await_task.h"
 #include "core/clipboard_guard.h"
 #include "fake_system_host.h"
-#include "ui/toolkit_clipboard.h"
+#include "ui/shell/toolkit_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,0 +1,181 @@
+#include "ui/controls/app_text_field.h"
+
+#include "ui/controls/icons.h"
+#include "ui/shell/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QTextBlock>
+
+namespace sepal {
+
+namespace {
+constexpr int fontSize = 13;
+constexpr int sidePadding = 10;
+constexpr int prefixIconSize = 16;
+constexpr qreal radius = 6;
+} // namespace
+
+AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
+    : QWidget(parent), _options(options), _row(new QHBoxLayout(this)) {
+    const bool multiLine = options.maxLines > 1 && !options.obscure;
+    _row->setContentsMargins(sidePadding, 0, 4, 0);
+    _row->setSpacing(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QFont font = options.monospace ? monospaceFont(fontSize) : uiFont(fontSize);
+
+    if (!options.prefixIcon.isEmpty()) {
+        auto *prefix = new QLabel(this);
+        prefix->setObjectName(QStringLiteral("prefix"));
+        prefix->setFixedSize(prefixIconSize, prefixIconSize);
+        _row->addWidget(prefix, 0, multiLine ? Qt::AlignTop : Qt::AlignVCenter);
+    }
+
+    QWidget *editor = nullptr;
+    if (multiLine) {
+        _multi = new QPlainTextEdit(this);
+        _multi->setFrameShape(QFrame::NoFrame);
+        _multi->setPlaceholderText(options.hint);
+        _multi->setTabChangesFocus(true);
+        _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        _multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _multi->viewport()->setAutoFillBackground(false);
+        _multi->document()->setDocumentMargin(0);
+        connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
+            fitLines();
+            emit textEdited(_multi->toPlainText());
+        });
+        _row->setContentsMargins(sidePadding, 7, 4, 7);
+        editor = _multi;
+    } else {
+        _line = new QLineEdit(this);
+        _line->setFrame(false);
+        _line->setPlaceholderText(options.hint);
+        connect(_line, &QLineEdit::textEdited, this, &AppTextField::textEdited);
+        connect(_line, &QLineEdit::returnPressed, this, [this] { emit submitted(_line->text()); });
+        if (options.digitsOnlyMaxLength > 0) {
+            _line->setMaxLength(options.digitsOnlyMaxLength);
+            _line->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(options.digitsOnlyMaxLength)),
+                _line));
+        }
+        editor = _line;
+    }
+    editor->setFont(font);
+    editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+    editor->setAutoFillBackground(false);
+    editor->installEventFilter(this);
+    _row->addWidget(editor, 1);
+    setFocusProxy(editor);
+    setObscured(options.obscure);
+    applyTextColors();
+    if (multiLine)
+        fitLines();
+    else
+        setFixedHeight(lineHeight);
+}
+
+QString AppTextField::text() const {
+    return _line ? _line->text() : _multi->toPlainText();
+}
+
+void AppTextField::setText(const QString &text) {
+    if (_line)
+        _line->setText(text);
+    else
+        _multi->setPlainText(text);
+}
+
+void AppTextField::setObscured(bool obscure) {
+    _options.obscure = obscure;
+    // No correction or suggestions anywhere; an obscured field is also kept out of input
+    // method learning.
+    Qt::InputMethodHints hints = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    if (obscure)
+        hints |= Qt::ImhSensitiveData | Qt::ImhHiddenText;
+    if (_options.digitsOnlyMaxLength > 0)
+        hints |= Qt::ImhDigitsOnly;
+    if (_line) {
+        _line->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+        _line->setInputMethodHints(hints);
+    } else {
+        _multi->setInputMethodHints(hints);
+    }
+}
+
+void AppTextField::setSuffix(QWidget *suffix) {
+    if (_suffix == suffix)
+        return;
+    delete _suffix;
+    _suffix = suffix;
+    if (_suffix) {
+        _suffix->setParent(this);
+        _row->addWidget(_suffix, 0, Qt::AlignVCenter);
+        _suffix->show();
+    }
+}
+
+QWidget *AppTextField::editor() const {
+    return _line ? static_cast<QWidget *>(_line) : static_cast<QWidget *>(_multi);
+}
+
+void AppTextField::focusEditor() {
+    editor()->setFocus(Qt::OtherFocusReason);
+}
+
+bool AppTextField::hasEditorFocus() const {
+    return editor()->hasFocus();
+}
+
+bool AppTextField::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == editor() &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppTextField::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!_shownOnce) {
+        _shownOnce = true;
+        if (_options.autofocus)
+            focusEditor();
+    }
+}
+
+void AppTextField::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::PaletteChange)
+        applyTextColors();
+    QWidget::changeEvent(event);
+}
+
+void AppTextField::applyTextColors() {
+    if (auto *prefix = findChild<QLabel *>(QStringLiteral("prefix")))
+        prefix->setPixmap(iconPixmap(_options.prefixIcon, AppColors::of(this).textFaint,
+                                     prefixIconSize, devicePixelRatioF()));
+}
+
+void AppTextField::fitLines() {
+    const QFontMetrics metrics(_multi->font());
+    int lines = 0;
+    for (QTextBlock block = _multi->document()->begin(); block.isValid(); block = block.next())
+        lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
+    lines = qBound(1, lines, _options.maxLines);
+    setFixedHeight(qMax(lineHeight, lines * metrics.lineSpacing() + 14));
+}
+
+void AppTextField::paintEvent(QPaintEvent *) {
+    const AppColors colors = AppColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colors.surface);
+    painter.setPen(hasEditorFocus() ? QPen(colors.textFaint, 1) : Qt::NoPen);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+} // namespace sepal

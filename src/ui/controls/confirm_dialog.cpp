@@ -1,0 +1,51 @@
+#include "ui/controls/confirm_dialog.h"
+
+#include "ui/controls/app_button.h"
+#include "ui/controls/overlay.h"
+#include "ui/controls/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace sepal {
+
+namespace {
+constexpr int width = 400;
+} // namespace
+
+QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
+    auto *dialog = new DialogOverlay(context, width);
+    dialog->setObjectName(QStringLiteral("confirm"));
+    QWidget *card = dialog->card();
+    auto *heading = new ThemedLabel(title, &AppColors::text, 15, card, QFont::DemiBold);
+    heading->setWordWrap(true);
+    auto *body = new ThemedLabel(message, &AppColors::textMuted, 13, card);
+    body->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, card);
+    auto *remove = new AppButton(QStringLiteral("Hapus"), ButtonKind::danger, card);
+    QPointer<DialogOverlay> guard = dialog;
+    cancel->setOnPressed([guard] {
+        if (guard)
+            guard->finish(false);
+    });
+    remove->setOnPressed([guard] {
+        if (guard)
+            guard->finish(true);
+    });
+    buttons->addWidget(cancel);
+    buttons->addWidget(remove);
+    dialog->content()->addWidget(heading);
+    dialog->content()->addSpacing(8);
+    dialog->content()->addWidget(body);
+    dialog->content()->addSpacing(24);
+    dialog->content()->addLayout(buttons);
+
+    const std::optional<QVariant> result = co_await DialogOverlay::exec(dialog);
+    co_return result && result->toBool();
+}
+
+} // namespace sepal

@@ -1,0 +1,224 @@
+#include "ui/controls/overlay.h"
+
+#include "ui/shell/theme.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace sepal {
+
+namespace {
+
+constexpr char hostProperty[] = "sepalOverlayHost";
+constexpr int cardRadius = 10;
+
+// The card swallows clicks, so that only a click on the barrier dismisses the dialog; Tab stays
+// inside it.
+class DialogCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void paintEvent(QPaintEvent *) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.border, 1));
+        painter.setBrush(colors.background);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius,
+                                cardRadius);
+    }
+    bool focusNextPrevChild(bool next) override {
+        QList<QWidget *> focusable;
+        for (QWidget *w : findChildren<QWidget *>())
+            if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                focusable.append(w);
+        if (focusable.isEmpty())
+            return true;
+        // Children come in creation order, which is the reading order of the dialogs.
+        const qsizetype at = focusable.indexOf(QApplication::focusWidget());
+        const qsizetype count = focusable.size();
+        const qsizetype target = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+        focusable[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
+} // namespace
+
+// Lives in the awaiting coroutine's frame, so a dialog that is torn down early can still report.
+class DialogOutcome : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QVariant> value;
+signals:
+    void done();
+};
+
+QWidget *overlayHost(QWidget *context) {
+    for (QWidget *w = context; w; w = w->parentWidget())
+        if (w->property(hostProperty).toBool())
+            return w;
+    return context->window();
+}
+
+void markOverlayHost(QWidget *screen) {
+    screen->setProperty(hostProperty, true);
+}
+
+DialogOverlay::DialogOverlay(QWidget *context, int cardWidth)
+    : QWidget(overlayHost(context)), _card(new DialogCard(this)), _content(new QVBoxLayout(_card)),
+      _fade(new QVariantAnimation(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    _previousFocus = QApplication::focusWidget();
+    _card->setFixedWidth(cardWidth);
+    _content->setContentsMargins(padding, padding, padding, padding);
+    _content->setSpacing(0);
+    _card->installEventFilter(this);
+
+    auto *effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    _fade->setDuration(fadeMs);
+    _fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (auto *fading = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect()))
+            fading->setOpacity(value.toReal());
+    });
+    connect(_fade, &QVariantAnimation::finished, this, [this] {
+        if (_closing)
+            deleteLater();
+        else
+            setGraphicsEffect(nullptr);
+    });
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
+}
+
+DialogOverlay::~DialogOverlay() {
+    if (_outcome && !_closing)
+        emit _outcome->done();
+}
+
+QCoro::Task<std::optional<QVariant>> DialogOverlay::exec(DialogOverlay *dialog) {
+    DialogOutcome outcome;
+    dialog->_outcome = &outcome;
+    dialog->open();
+    co_await qCoro(&outcome, &DialogOutcome::done);
+    co_return outcome.value;
+}
+
+void DialogOverlay::open() {
+    raise();
+    show();
+    placeCard();
+    _fade->setStartValue(0.0);
+    _fade->setEndValue(1.0);
+    _fade->start();
+    QWidget *first = nullptr;
+    for (QWidget *w : _card->findChildren<QWidget *>())
+        if (w->focusPolicy() & Qt::TabFocus) {
+            first = w;
+            break;
+        }
+    if (first)
+        first->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+}
+
+void DialogOverlay::finish(const QVariant &result) {
+    report(result);
+}
+
+void DialogOverlay::dismiss() {
+    report(std::nullopt);
+}
+
+void DialogOverlay::report(std::optional<QVariant> result) {
+    if (_closing)
+        return;
+    _closing = true;
+    if (_previousFocus)
+        _previousFocus->setFocus(Qt::PopupFocusReason);
+    if (isVisible()) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (!graphicsEffect())
+            setGraphicsEffect(new QGraphicsOpacityEffect(this));
+        auto *effect = static_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+        _fade->stop();
+        _fade->setStartValue(effect->opacity());
+        _fade->setEndValue(0.0);
+        _fade->start();
+    } else {
+        deleteLater();
+    }
+    if (_outcome) {
+        _outcome->value = std::move(result);
+        emit _outcome->done();
+    }
+}
+
+bool DialogOverlay::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    if (watched == _card && event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogOverlay::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Tab never leaves a modal dialog for the screen beneath it; the card cycles its own controls.
+bool DialogOverlay::focusNextPrevChild(bool) {
+    return true;
+}
+
+void DialogOverlay::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    dismiss();
+}
+
+void DialogOverlay::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    // A soft shadow under the card: the one shadow of the design.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF card = QRectF(_card->geometry()).translated(0, 6);
+    for (int i = 1; i <= 8; ++i) {
+        painter.setBrush(QColor(0, 0, 0, 7));
+        painter.drawRoundedRect(card.adjusted(-i * 1.5, -i * 1.5, i * 1.5, i * 1.5),
+                                cardRadius + i * 1.5, cardRadius + i * 1.5);
+    }
+}
+
+void DialogOverlay::resizeEvent(QResizeEvent *) {
+    placeCard();
+}
+
+void DialogOverlay::placeCard() {
+    const int width = _card->width();
+    const int height = _content->hasHeightForWidth() ? _content->totalHeightForWidth(width)
+                                                     : _content->totalSizeHint().height();
+    QRect geometry(0, 0, width, height);
+    geometry.moveCenter(rect().center());
+    geometry.moveTop(qMax(16, geometry.top()));
+    _card->setGeometry(geometry);
+}
+
+} // namespace sepal
+
+#include "overlay.moc"

@@ -1,0 +1,96 @@
+#include "ui/controls/toast.h"
+
+#include "ui/controls/overlay.h"
+#include "ui/shell/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace sepal {
+
+namespace {
+constexpr int paddingX = 16;
+constexpr int paddingY = 10;
+constexpr int fontSize = 13;
+constexpr int slide = 8;
+} // namespace
+
+Toast::Toast(QWidget *host, const QString &message) : QWidget(host), _message(message) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(uiFont(fontSize));
+    _life.setSingleShot(true);
+    _life.setTimerType(Qt::PreciseTimer);
+    _life.setInterval(shownMs);
+    connect(&_life, &QTimer::timeout, this, &Toast::close);
+    _fade.setDuration(fadeMs);
+    _fade.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _opacity = v.toReal();
+        place();
+        update();
+    });
+    connect(&_fade, &QVariantAnimation::finished, this, [this] {
+        if (_closing)
+            deleteLater();
+    });
+    host->installEventFilter(this);
+    place();
+    raise();
+    show();
+    _fade.setStartValue(0.0);
+    _fade.setEndValue(1.0);
+    _fade.start();
+    _life.start();
+}
+
+void Toast::close() {
+    if (_closing)
+        return;
+    _closing = true;
+    _life.stop();
+    _fade.stop();
+    _fade.setStartValue(_opacity);
+    _fade.setEndValue(0.0);
+    _fade.start();
+}
+
+bool Toast::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Toast::place() {
+    const QFontMetrics metrics(font());
+    const int textWidth = qMin(maxWidth - 2 * paddingX, metrics.horizontalAdvance(_message));
+    const QRect textBox =
+        metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, _message);
+    const QSize size(textWidth + 2 * paddingX, textBox.height() + 2 * paddingY);
+    const QRect host = parentWidget()->rect();
+    const int lift = qRound((1 - _opacity) * slide);
+    setGeometry((host.width() - size.width()) / 2,
+                host.height() - bottomMargin - size.height() + lift, size.width(), size.height());
+}
+
+void Toast::paintEvent(QPaintEvent *) {
+    const AppColors colors = AppColors::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(_opacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.text);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    painter.setPen(colors.background);
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(paddingX, paddingY, -paddingX, -paddingY),
+                     Qt::AlignCenter | Qt::TextWordWrap, _message);
+}
+
+void showToast(QWidget *context, const QString &message) {
+    QWidget *host = overlayHost(context);
+    for (Toast *shown : host->findChildren<Toast *>(Qt::FindDirectChildrenOnly))
+        shown->close();
+    new Toast(host, message);
+}
+
+} // namespace sepal

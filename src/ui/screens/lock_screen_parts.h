@@ -1,0 +1,247 @@
+#pragma once
+
+// Pieces shared by the setup and unlock screens: the centred column, link texts, the tick box.
+#include "ui/controls/app_mark.h"
+#include "ui/controls/spinner.h"
+#include "ui/controls/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sepal {
+
+namespace lock_screens_detail {
+
+constexpr int columnWidth = 340;
+
+// An underlined text that acts like a link.
+class LinkLabel : public ThemedLabel {
+    Q_OBJECT
+public:
+    LinkLabel(const QString &text, QColor AppColors::*role, QWidget *parent)
+        : ThemedLabel(text, role, 12, parent) {
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        setFont(underlined);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            emit clicked();
+    }
+};
+
+// The tick box: filled with `accent` and a tick in `onAccent` when set; ringed while its row
+// has the keyboard focus.
+class CheckBox : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int box = 16;
+    static constexpr int ring = 2;
+
+    explicit CheckBox(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("checkbox"));
+        setFixedSize(box + 2 * ring, box + 2 * ring);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setChecked(bool checked) {
+        _checked = checked;
+        update();
+    }
+    bool isChecked() const { return _checked; }
+
+signals:
+    void clickedTo(bool checked);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            emit clickedTo(!_checked);
+    }
+    void paintEvent(QPaintEvent *) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (parentWidget() && parentWidget()->hasFocus()) {
+            painter.setPen(QPen(colors.textFaint, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+        painter.translate(ring, ring);
+        const QRectF box =
+            QRectF(0, 0, CheckBox::box, CheckBox::box).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (_checked) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colors.accent);
+            painter.drawRoundedRect(box, 4, 4);
+            painter.setPen(QPen(colors.onAccent, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(QPolygonF({{4.0, 8.4}, {6.8, 11.0}, {12.0, 5.2}}));
+        } else {
+            painter.setPen(QPen(colors.textFaint, 1));
+            painter.setBrush(colors.background);
+            painter.drawRoundedRect(box, 4, 4);
+        }
+    }
+
+private:
+    bool _checked = false;
+};
+
+// A checkbox and its sentence; a click anywhere on the row toggles it. Tab reaches it, Space
+// toggles it and Enter submits, so the screen works without a mouse.
+class AcknowledgementRow : public QWidget {
+    Q_OBJECT
+public:
+    AcknowledgementRow(const QString &text, QWidget *parent)
+        : QWidget(parent), _box(new CheckBox(this)) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10 - 2 * CheckBox::ring);
+        auto *label = new ThemedLabel(text, &AppColors::textMuted, 12, this);
+        label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(_box, 0, Qt::AlignTop);
+        row->addWidget(label, 1);
+        connect(_box, &CheckBox::clickedTo, this, &AcknowledgementRow::changed);
+    }
+    void setChecked(bool checked) { _box->setChecked(checked); }
+
+signals:
+    void changed(bool checked);
+    void submitted();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+            emit changed(!_box->isChecked());
+        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            emit submitted();
+        else
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        QWidget::focusInEvent(event);
+        _box->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        QWidget::focusOutEvent(event);
+        _box->update();
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            emit changed(!_box->isChecked());
+    }
+
+private:
+    CheckBox *_box;
+};
+
+// A small spinner at the end of a field.
+class SpinnerBox : public QWidget {
+public:
+    explicit SpinnerBox(QWidget *parent) : QWidget(parent), _spinner(this) {
+        setObjectName(QStringLiteral("spinner"));
+        setFixedSize(30, 30);
+        _spinner.setRunning(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        _spinner.paint(painter, QRectF(8, 8, 14, 14), AppColors::of(this).textMuted);
+    }
+
+private:
+    Spinner _spinner;
+};
+
+// The narrow centred column of the lock screens, scrollable when the window is low, with the
+// maker's mark near the bottom edge.
+class CenteredCard : public QWidget {
+public:
+    CenteredCard(int markSize, QWidget *parent)
+        : QWidget(parent), _developer(new DeveloperMark(12, this)) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *content = new QWidget;
+        content->setAutoFillBackground(false);
+        auto *outer = new QHBoxLayout(content);
+        outer->setContentsMargins(0, 32, 0, 72);
+        auto *column = new QWidget(content);
+        column->setFixedWidth(columnWidth);
+        _column = new QVBoxLayout(column);
+        _column->setContentsMargins(0, 0, 0, 0);
+        _column->setSpacing(0);
+        outer->addStretch();
+        outer->addWidget(column, 0, Qt::AlignVCenter);
+        outer->addStretch();
+        scroll->setWidget(content);
+        auto *fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(scroll);
+        _column->addWidget(new AppMark(markSize, column), 0, Qt::AlignHCenter);
+        _developer->raise();
+    }
+
+    QVBoxLayout *column() const { return _column; }
+    QWidget *columnWidget() const { return _column->parentWidget(); }
+
+    // Adds a control across the column's full width.
+    void add(QWidget *widget, int spaceBefore) {
+        if (spaceBefore > 0)
+            _column->addSpacing(spaceBefore);
+        _column->addWidget(widget);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        const QSize hint = _developer->sizeHint();
+        _developer->setGeometry((width() - hint.width()) / 2, height() - 28 - hint.height(),
+                                hint.width(), hint.height());
+    }
+
+private:
+    DeveloperMark *_developer;
+    QVBoxLayout *_column;
+};
+
+inline ThemedLabel *centredText(const QString &text, QColor AppColors::*role, int size,
+                                QWidget *parent, QFont::Weight weight = QFont::Normal) {
+    auto *label = new ThemedLabel(text, role, size, parent, weight);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace lock_screens_detail
+
+inline void fillWith(QWidget *screen, QWidget *card) {
+    screen->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+}
+
+} // namespace sepal

@@ -1,0 +1,157 @@
+#include "ui/screens/setup_screen.h"
+
+#include "ui/screens/lock_screen_parts.h"
+
+#include "ui/controls/app_button.h"
+#include "ui/controls/app_icon_button.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/strength_meter.h"
+#include "ui/controls/toast.h"
+
+#include "core/password_tools.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace sepal {
+
+using namespace lock_screens_detail;
+
+SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
+    : QWidget(parent), _controller(controller) {
+    auto *card = new CenteredCard(56, this);
+    fillWith(this, card);
+    QWidget *column = card->columnWidget();
+
+    auto *tagline = new ProductTagline(10, column);
+    card->add(tagline, 20);
+    card->add(centredText(QStringLiteral("Buat master password"), &AppColors::text, 20, column,
+                          QFont::DemiBold),
+              10);
+    card->add(centredText(QStringLiteral("Satu-satunya password yang perlu kamu ingat. Semua "
+                                         "data dienkripsi dengannya dan disimpan hanya di "
+                                         "perangkat ini."),
+                          &AppColors::textMuted, 13, column),
+              8);
+
+    TextFieldOptions passwordOptions;
+    passwordOptions.hint = QStringLiteral("Master password");
+    passwordOptions.obscure = true;
+    passwordOptions.autofocus = true;
+    _password = new AppTextField(passwordOptions, column);
+    _toggle = new AppIconButton(QStringLiteral("eye"), QStringLiteral("Tampilkan"), 26);
+    _password->setSuffix(_toggle);
+    card->add(_password, 24);
+    TextFieldOptions confirmOptions;
+    confirmOptions.hint = QStringLiteral("Ulangi master password");
+    confirmOptions.obscure = true;
+    _confirm = new AppTextField(confirmOptions, column);
+    card->add(_confirm, 8);
+    _meter = new StrengthMeter(column);
+    card->add(_meter, 12);
+
+    auto *problemRow = new QWidget(column);
+    auto *row = new QHBoxLayout(problemRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    _problemLine = new ThemedLabel(QString(), &AppColors::textMuted, 12, problemRow);
+    _problemLine->setMinimumHeight(_problemLine->fontMetrics().height());
+    _suggest = new LinkLabel(QStringLiteral("Sarankan passphrase"), &AppColors::text, problemRow);
+    row->addWidget(_problemLine, 1);
+    row->addWidget(_suggest);
+    card->add(problemRow, 8);
+
+    _ack = new AcknowledgementRow(
+        QStringLiteral("Saya mengerti master password tidak bisa dipulihkan jika lupa."), column);
+    card->add(_ack, 18);
+    _create = new AppButton(QStringLiteral("Buat vault"), ButtonKind::primary, column);
+    _create->setExpand(true);
+    card->add(_create, 20);
+
+    connect(_password, &AppTextField::textEdited, this, &SetupScreen::refresh);
+    connect(_confirm, &AppTextField::textEdited, this, &SetupScreen::refresh);
+    connect(_confirm, &AppTextField::submitted, this, [this] { submit(); });
+    _toggle->setOnTap([this] { setShown(!_shown); });
+    connect(_suggest, &LinkLabel::clicked, this, &SetupScreen::suggest);
+    connect(_ack, &AcknowledgementRow::submitted, this, [this] { submit(); });
+    connect(_ack, &AcknowledgementRow::changed, this, [this](bool checked) {
+        _acknowledged = checked;
+        refresh();
+    });
+    connect(&_controller, &VaultController::changed, this, &SetupScreen::refresh);
+    refresh();
+}
+
+QWidget *SetupScreen::suggestLink() const {
+    return _suggest;
+}
+QWidget *SetupScreen::acknowledgement() const {
+    return _ack;
+}
+
+std::optional<QString> SetupScreen::problem() const {
+    const QString password = _password->text();
+    if (password.size() < minimumLength)
+        return QStringLiteral("Minimal 10 karakter");
+    if (estimateStrength(password) < Strength::fair)
+        return QStringLiteral("Terlalu mudah ditebak");
+    if (_confirm->text() != password)
+        return QStringLiteral("Konfirmasi belum sama");
+    return std::nullopt;
+}
+
+bool SetupScreen::isReady() const {
+    return !problem() && _acknowledged;
+}
+
+void SetupScreen::refresh() {
+    const QString password = _password->text();
+    _meter->setPassword(password);
+    _problemLine->setText(password.isEmpty() ? QString() : problem().value_or(QString()));
+    _ack->setChecked(_acknowledged);
+    _create->setLabel(_busy ? QStringLiteral("Menyiapkan vault…") : QStringLiteral("Buat vault"));
+    _create->setLoading(_busy);
+    if (isReady())
+        _create->setOnPressed([this] { submit(); });
+    else
+        _create->setOnPressed(nullptr);
+}
+
+void SetupScreen::setShown(bool shown) {
+    _shown = shown;
+    _password->setObscured(!shown);
+    _confirm->setObscured(!shown);
+    _toggle->setIcon(shown ? QStringLiteral("eye-off") : QStringLiteral("eye"));
+    _toggle->setToolTip(shown ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"));
+}
+
+void SetupScreen::suggest() {
+    const QString passphrase = generatePassphrase(5);
+    _password->setText(passphrase);
+    _confirm->setText(passphrase);
+    setShown(true);
+    refresh();
+}
+
+QCoro::Task<> SetupScreen::submit() {
+    if (problem() || !_acknowledged || _busy)
+        co_return;
+    _busy = true;
+    refresh();
+    QPointer<SetupScreen> self = this;
+    const QString password = _password->text();
+    std::optional<QString> failure;
+    try {
+        co_await _controller.create(password);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // On success the shell replaces this screen; a failure leaves it usable again.
+    if (!self || !failure)
+        co_return;
+    _busy = false;
+    refresh();
+    showToast(this, QStringLiteral("Vault gagal dibuat: ") + *failure);
+}
+
+} // namespace sepal

@@ -1,0 +1,300 @@
+#include "ui/screens/unlock_screen.h"
+
+#include "ui/screens/lock_screen_parts.h"
+
+#include "ui/controls/app_button.h"
+#include "ui/controls/app_icon_button.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/strength_meter.h"
+#include "ui/controls/toast.h"
+
+#include "core/password_tools.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace sepal {
+
+using namespace lock_screens_detail;
+
+UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
+    : QWidget(parent), _controller(controller), _card(new CenteredCard(64, this)) {
+    fillWith(this, _card);
+    QWidget *column = _card->columnWidget();
+
+    _card->add(centredText(QStringLiteral("sepal"), &AppColors::text, 28, column, QFont::DemiBold),
+               18);
+    _card->add(new ProductTagline(10, column), 4);
+    _subtitle = centredText(QString(), &AppColors::textMuted, 13, column);
+    _card->add(_subtitle, 10);
+
+    _touch = new AppButton(QStringLiteral("Buka dengan Touch ID"), ButtonKind::primary, column);
+    _touch->setIcon(QStringLiteral("fingerprint"));
+    _touch->setExpand(true);
+    _touch->setOnPressed([this] { touchId(); });
+    _card->add(_touch, 28);
+
+    _card->column()->addSpacing(12);
+    _fieldSlot = new QVBoxLayout;
+    _fieldSlot->setContentsMargins(0, 0, 0, 0);
+    _card->column()->addLayout(_fieldSlot);
+
+    _messageLine = centredText(QString(), &AppColors::textMuted, 12, column);
+    // One line high even when empty; a message wider than the column wraps.
+    _messageLine->setMinimumHeight(_messageLine->fontMetrics().height() + 4);
+    _card->add(_messageLine, 10);
+    _masterLink =
+        new LinkLabel(QStringLiteral("Gunakan master password"), &AppColors::textMuted, column);
+    _card->column()->addSpacing(6);
+    _card->column()->addWidget(_masterLink, 0, Qt::AlignHCenter);
+    connect(_masterLink, &LinkLabel::clicked, this, &UnlockScreen::switchToMaster);
+
+    connect(&_controller, &VaultController::changed, this, &UnlockScreen::refresh);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && isVisible())
+                    autoTouchId();
+            });
+    refresh();
+}
+
+QWidget *UnlockScreen::masterLink() const {
+    return _masterLink;
+}
+
+bool UnlockScreen::showTouch() const {
+    return !_masterOnly && _controller.canUseTouchId();
+}
+
+bool UnlockScreen::showPin() const {
+    return !_masterOnly && _controller.canQuickUnlock();
+}
+
+void UnlockScreen::refresh() {
+    const bool quick = isQuick();
+    _subtitle->setText(quick ? QStringLiteral("Terkunci") : QStringLiteral("Vault terkunci"));
+    _touch->setVisible(showTouch());
+    _touch->setLoading(_busy);
+
+    const bool wantsField = !quick || showPin();
+    const QString key = quick ? QStringLiteral("pin") : QStringLiteral("master");
+    if (!wantsField)
+        rebuildField(QString());
+    else if (key != _fieldKey)
+        rebuildField(key);
+    refreshSuffix();
+
+    QString message;
+    if (_message)
+        message = *_message;
+    else if (_busy && !quick)
+        message = QStringLiteral("Membuka vault…");
+    else if (!quick && _controller.touchIdNeedsMaster())
+        message = QStringLiteral("Sudah 7 hari. Masukkan master password sekali lagi.");
+    _messageLine->setText(message);
+    _messageLine->setRole(_message && _messageIsError ? &AppColors::danger : &AppColors::textMuted);
+    _masterLink->setVisible(quick);
+}
+
+void UnlockScreen::rebuildField(const QString &key) {
+    if (_field) {
+        _field->hide();
+        _field->deleteLater();
+        _field = nullptr;
+    }
+    _fieldKey = key;
+    if (key.isEmpty())
+        return;
+    const bool pin = key == QStringLiteral("pin");
+    TextFieldOptions options;
+    options.hint = pin ? QStringLiteral("PIN 6 digit") : QStringLiteral("Master password");
+    options.obscure = true;
+    options.monospace = pin;
+    options.digitsOnlyMaxLength = pin ? pinLength : 0;
+    _field = new AppTextField(options, _card->columnWidget());
+    _field->setObjectName(key);
+    _field->setText(_text);
+    _text = _field->text();
+    connect(_field, &AppTextField::textEdited, this, [this, pin](const QString &text) {
+        _text = text;
+        if (pin && text.size() == pinLength)
+            submitPin();
+    });
+    connect(_field, &AppTextField::submitted, this, [this, pin] {
+        if (pin)
+            submitPin();
+        else
+            submitMaster();
+    });
+    _fieldSlot->addWidget(_field);
+    if (_shownOnce && !showTouch())
+        focusField();
+}
+
+void UnlockScreen::refreshSuffix() {
+    if (!_field)
+        return;
+    if (_busy && !showTouch()) {
+        if (!qobject_cast<QWidget *>(_field->suffix()) ||
+            _field->suffix()->objectName() != QStringLiteral("spinner"))
+            _field->setSuffix(new SpinnerBox(_field));
+    } else if (_fieldKey == QStringLiteral("master")) {
+        if (!_field->suffix() || _field->suffix()->objectName() != QStringLiteral("open")) {
+            auto *open = new AppIconButton(QStringLiteral("arrow-right"), QStringLiteral("Buka"),
+                                           26, _field);
+            open->setObjectName(QStringLiteral("open"));
+            open->setOnTap([this] { submitMaster(); });
+            _field->setSuffix(open);
+        }
+    } else {
+        _field->setSuffix(nullptr);
+    }
+}
+
+void UnlockScreen::focusField() {
+    if (_field)
+        _field->focusEditor();
+}
+
+void UnlockScreen::setMessage(std::optional<QString> message, bool error) {
+    _message = std::move(message);
+    _messageIsError = error;
+    refresh();
+}
+
+void UnlockScreen::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (_shownOnce)
+        return;
+    _shownOnce = true;
+    if (!showTouch())
+        focusField();
+    QPointer<UnlockScreen> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self && QGuiApplication::applicationState() == Qt::ApplicationActive)
+            self->autoTouchId();
+    });
+}
+
+void UnlockScreen::clearField() {
+    _text.clear();
+    if (_field)
+        _field->clear();
+}
+
+// The shell shows the home screen once the vault is open; a lock that came in while it was
+// opening leaves this screen shown, and it must not stay busy then.
+void UnlockScreen::endBusyAfterOpening() {
+    if (_controller.status() != VaultStatus::unlocked) {
+        _busy = false;
+        refresh();
+    }
+}
+
+void UnlockScreen::switchToMaster() {
+    clearField();
+    _masterOnly = true;
+    _message.reset();
+    refresh();
+    focusField();
+}
+
+void UnlockScreen::autoTouchId() {
+    if (_autoTried || !showTouch())
+        return;
+    _autoTried = true;
+    touchId();
+}
+
+QCoro::Task<> UnlockScreen::submitMaster() {
+    if (!_field || _field->text().isEmpty() || _busy)
+        co_return;
+    _busy = true;
+    _message.reset();
+    refresh();
+    QPointer<UnlockScreen> self = this;
+    const QString password = _field->text();
+    bool opened = false;
+    std::optional<QString> failure;
+    try {
+        opened = co_await _controller.unlock(password);
+    } catch (const std::exception &error) {
+        failure = QStringLiteral("Vault tidak bisa dibuka: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (opened) {
+        endBusyAfterOpening();
+        co_return;
+    }
+    clearField();
+    _busy = false;
+    setMessage(failure.value_or(QStringLiteral("Master password salah")), true);
+    focusField();
+}
+
+QCoro::Task<> UnlockScreen::submitPin() {
+    if (!_field || _field->text().size() != pinLength || _busy)
+        co_return;
+    _busy = true;
+    refresh();
+    QPointer<UnlockScreen> self = this;
+    const QString pin = _field->text();
+    PinResult result = PinResult::unavailable;
+    std::optional<QString> failure;
+    try {
+        result = co_await _controller.unlockWithPin(pin);
+    } catch (const std::exception &error) {
+        failure = QStringLiteral("Vault tidak bisa dibuka: ") + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (result == PinResult::ok && !failure) {
+        endBusyAfterOpening();
+        co_return;
+    }
+    clearField();
+    _busy = false;
+    if (failure) {
+        setMessage(failure, true);
+    } else if (result == PinResult::wrong) {
+        const int left = VaultController::maxPinFailures - _controller.pinFailures();
+        setMessage(QStringLiteral("PIN salah · sisa %1 percobaan").arg(left), true);
+    } else if (result == PinResult::lockedOut) {
+        setMessage(QStringLiteral("3 kali salah PIN. Masukkan master password."), true);
+    } else {
+        setMessage(QStringLiteral("Sesi buka cepat berakhir. Masukkan master password."), false);
+    }
+    focusField();
+}
+
+QCoro::Task<> UnlockScreen::touchId() {
+    if (_busy)
+        co_return;
+    _busy = true;
+    refresh();
+    QPointer<UnlockScreen> self = this;
+    const TouchIdResult result = co_await _controller.unlockWithTouchId();
+    if (!self)
+        co_return;
+    _busy = false;
+    switch (result) {
+    case TouchIdResult::ok:
+    case TouchIdResult::cancelled:
+        refresh();
+        if (result == TouchIdResult::cancelled)
+            focusField();
+        break;
+    case TouchIdResult::fingerprintsChanged:
+        setMessage(QStringLiteral("Daftar sidik jari di Mac berubah. Masukkan master password."),
+                   true);
+        focusField();
+        break;
+    case TouchIdResult::unavailable:
+        setMessage(QStringLiteral("Touch ID tidak bisa dipakai saat ini."), true);
+        focusField();
+        break;
+    }
+}
+
+} // namespace sepal

@@ -1,0 +1,129 @@
+#include "ui/shell/app_shell.h"
+
+#include "ui/controls/overlay.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
+#include "ui/shell/app_style.h"
+#include "ui/shell/system_appearance.h"
+#include "ui/shell/theme_controller.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLocale>
+#include <QVariantAnimation>
+
+namespace sepal {
+
+namespace {
+
+// Stands in for the home screen until it exists: the open vault on the theme's background.
+class HomePlaceholder : public QWidget {
+public:
+    explicit HomePlaceholder(QWidget *parent) : QWidget(parent) { setAutoFillBackground(true); }
+};
+
+} // namespace
+
+AppShell::AppShell(VaultController &controller, QWidget *parent)
+    : QWidget(parent), _controller(controller), _appearance(new SystemAppearance(this)),
+      _theme(new ThemeController(this, _appearance->brightness())) {
+    // The toolkit's own texts (context menus, the licence page) in English (United States);
+    // the program's texts are Indonesian.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    AppStyle::install();
+    setAutoFillBackground(true);
+    connect(_appearance, &SystemAppearance::brightnessChanged, _theme,
+            &ThemeController::setBrightness);
+    connect(&_controller, &VaultController::changed, this, &AppShell::rebuild);
+    rebuild();
+}
+
+QString AppShell::keyFor(VaultStatus status) {
+    switch (status) {
+    case VaultStatus::loading:
+        return QStringLiteral("loading");
+    case VaultStatus::needsSetup:
+        return QStringLiteral("setup");
+    case VaultStatus::locked:
+        return QStringLiteral("locked");
+    case VaultStatus::unlocked:
+        return QStringLiteral("home");
+    }
+    return {};
+}
+
+void AppShell::rebuild() {
+    const QString key = keyFor(_controller.status());
+    if (key == _key && _screen) {
+        _screen->update();
+        return;
+    }
+    const bool fromLoading = _key == keyFor(VaultStatus::loading);
+    _key = key;
+    QWidget *outgoing = _screen;
+    _screen = makeScreen(_controller.status());
+    _screen->setObjectName(key);
+    markOverlayHost(_screen);
+    _screen->setGeometry(rect());
+    _screen->show();
+    if (fromLoading) {
+        // The loading page is the bare background: fading from it would only hold back the
+        // first screen at start-up.
+        delete outgoing;
+        _screen->raise();
+    } else {
+        crossFade(outgoing, _screen);
+    }
+}
+
+QWidget *AppShell::makeScreen(VaultStatus status) {
+    switch (status) {
+    case VaultStatus::loading:
+        break;
+    case VaultStatus::needsSetup:
+        return new SetupScreen(_controller, this);
+    case VaultStatus::locked:
+        return new UnlockScreen(_controller, this);
+    case VaultStatus::unlocked:
+        return new HomePlaceholder(this);
+    }
+    auto *loading = new QWidget(this);
+    loading->setAutoFillBackground(true);
+    return loading;
+}
+
+void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
+    if (!outgoing) {
+        incoming->raise();
+        return;
+    }
+    // The old screen stays beneath, inert, while the new one fades in over it; blending the new
+    // one from 0 to 1 over the old one is the cross-fade.
+    outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outgoing->clearFocus();
+    for (QWidget *child : outgoing->findChildren<QWidget *>())
+        child->setFocusPolicy(Qt::NoFocus);
+    incoming->raise();
+    auto *effect = new QGraphicsOpacityEffect(incoming);
+    effect->setOpacity(0);
+    incoming->setGraphicsEffect(effect);
+    auto *fade = new QVariantAnimation(incoming);
+    fade->setDuration(crossFadeMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+    QPointer<QWidget> old = outgoing;
+    connect(fade, &QVariantAnimation::finished, incoming, [incoming, old] {
+        incoming->setGraphicsEffect(nullptr);
+        delete old.data();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AppShell::resizeEvent(QResizeEvent *) {
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
+}
+
+} // namespace sepal
