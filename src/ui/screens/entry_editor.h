@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/entry.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QWidget;
+
+namespace sepal {
+
+// Opens the editor over the screen that holds `context`: the new or edited entry, or none when it
+// was closed without saving (also when the vault locked meanwhile).
+QCoro::Task<std::optional<Entry>> showEntryEditor(QWidget *context,
+                                                  std::optional<Entry> entry = std::nullopt);
+
+} // namespace sepal
