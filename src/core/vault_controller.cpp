@@ -197,7 +197,13 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
         ++_servingSaveTicket;
         emit _saveTurnTaken();
     });
-    co_await _store.write(envelope, rekeyed);
+    try {
+        co_await _store.write(envelope, rekeyed);
+    } catch (const std::exception &error) {
+        // Callers may have gone (a closed dialog, a lock); the screens still hear of it.
+        emit saveFailed(QString::fromUtf8(error.what()));
+        throw;
+    }
 }
 
 } // namespace sepal

@@ -94,6 +94,8 @@ public:
 
 signals:
     void changed();
+    // A save did not reach the disk; the change stays in memory and the next save stores it.
+    void saveFailed(const QString &message);
 
 private:
     void _notify() { emit changed(); }
