@@ -10,7 +10,11 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("sepal"));
     ensureAssets();
     setWindowIcon(QIcon(QStringLiteral(":/app_mark.png")));
-    setGeometry(10, 10, 1120, 720);
+    setMinimumSize(smallestSize);
+    resize(1120, 720);
+    // For a top-level window move() places the frame, title bar included; setGeometry() would
+    // place the inner area there and push the title bar off the top of the screen.
+    move(10, 10);
 }
 
 void MainWindow::showAfterFirstFrame() {

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
 
 namespace sepal {
 
-// The program's one top-level window: 1120 x 720 logical pixels at (10, 10), titled "sepal",
-// made visible only once its first frame has been drawn.
+// The program's one top-level window: 1120 x 720 logical pixels with its frame at (10, 10),
+// titled "sepal", made visible only once its first frame has been drawn.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // Below this the screens' columns would be cut or crowded.
+    static constexpr QSize smallestSize{760, 540};
+
     explicit MainWindow(QWidget *parent = nullptr);
 
     // Shows the window after the first frame of its content has been rendered off screen.

@@ -8,12 +8,27 @@ using sepal::MainWindow;
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The frame, title bar included, starts at (10, 10); the inner area is 1120 x 720.
     void opensTitledAtItsPlace() {
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("sepal"));
-        QCOMPARE(window.geometry(), QRect(10, 10, 1120, 720));
+        QCOMPARE(window.pos(), QPoint(10, 10));
+        QCOMPARE(window.size(), QSize(1120, 720));
         QVERIFY(!window.windowIcon().availableSizes().isEmpty());
         QVERIFY(!window.isVisible());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
+        QCOMPARE(window.size(), QSize(1120, 720));
+    }
+
+    // Smaller than this the screens' columns would be cut.
+    void cannotShrinkBelowItsMinimum() {
+        MainWindow window;
+        QCOMPARE(window.minimumSize(), QSize(760, 540));
+        window.show();
+        window.resize(300, 200);
+        QCOMPARE(window.size(), QSize(760, 540));
     }
 
     void becomesVisibleOnlyAfterItsFirstFrame() {
