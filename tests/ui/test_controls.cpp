@@ -1,15 +1,17 @@
-#include "ui/shell/app_style.h"
 #include "ui/controls/overlay.h"
-#include "ui/shell/platform.h"
 #include "ui/controls/widgets.h"
+#include "ui/shell/app_style.h"
+#include "ui/shell/platform.h"
 
 #include "core/password_tools.h"
 
 #include <QCoro/QCoroTask>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOption>
 #include <QTest>
+#include <QToolTip>
 
 using namespace sepal;
 
@@ -21,6 +23,13 @@ DateTime at(qint64 usecs) {
 
 constexpr qint64 second = 1'000'000;
 constexpr qint64 minute = 60 * second;
+
+QWidget *shownTooltip() {
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            return window;
+    return nullptr;
+}
 
 template <typename T> T *onlyChild(QWidget *parent) {
     const auto found = parent->findChildren<T *>();
@@ -90,15 +99,34 @@ private slots:
         QVERIFY(labelled.labelRect().left() - labelled.iconRect().right() > 0);
     }
 
+    // A rounded box drawn anti-aliased on a translucent window, with room around its text.
     void tooltipIsARoundedBox() {
-        QStyleOption option;
-        option.rect = QRect(0, 0, 120, 28);
-        QStyleHintReturnMask mask;
-        QVERIFY(QApplication::style()->styleHint(QStyle::SH_ToolTip_Mask, &option, nullptr, &mask));
-        QVERIFY(mask.region.contains(QPoint(60, 14)));
-        QVERIFY(!mask.region.contains(QPoint(0, 0)));
-        QVERIFY(!mask.region.contains(QPoint(119, 27)));
+        QWidget anchor;
+        anchor.resize(120, 40);
+        anchor.show();
+        QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), QStringLiteral("Tampilkan"),
+                           &anchor);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = shownTooltip()));
+        QVERIFY(tip->testAttribute(Qt::WA_TranslucentBackground));
+        const QImage image = tip->grab().toImage();
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1).alpha(), 0);
+        QCOMPARE(image.pixelColor(image.width() / 2, 1),
+                 tip->palette().color(QPalette::ToolTipBase));
+        bool blended = false;
+        for (int i = 0; i < 6; ++i)
+            blended = blended ||
+                      (image.pixelColor(i, 1).alpha() > 0 && image.pixelColor(i, 1).alpha() < 255);
+        QVERIFY(blended);
+        const auto *label = qobject_cast<QLabel *>(tip);
+        const int margin = label->margin();
+        const QRect text = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        QVERIFY(text.left() >= AppStyle::tooltipPadding.left());
+        QVERIFY(text.top() >= AppStyle::tooltipPadding.top());
+        QVERIFY(label->width() - text.right() - 1 >= AppStyle::tooltipPadding.right());
         QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+        QToolTip::hideText();
     }
 
     void strengthMeter_data() {
@@ -131,6 +159,23 @@ private slots:
             QCOMPARE(meter.targetBarColor(i), i < litBars ? color : AppColors::light().border);
         // The bars reach their colours through a 200 ms transition.
         QTRY_COMPARE(meter.barColor(StrengthMeter::bars - 1), meter.targetBarColor(4));
+    }
+
+    // Every grade's label fits its box whole, in the font the meter draws with.
+    void strengthLabelsFitTheirBox() {
+        StrengthMeter meter;
+        meter.resize(340, meter.sizeHint().height());
+        for (const Strength grade : {Strength::veryWeak, Strength::weak, Strength::fair,
+                                     Strength::strong, Strength::veryStrong}) {
+            const QString label = strengthLabel(grade);
+            QVERIFY2(meter.fontMetrics().boundingRect(label).width() <= meter.labelWidth(),
+                     qPrintable(label));
+        }
+        QFont larger = meter.font();
+        larger.setPixelSize(20);
+        meter.setFont(larger);
+        QVERIFY(meter.fontMetrics().horizontalAdvance(strengthLabel(Strength::veryWeak)) <=
+                meter.labelWidth());
     }
 
     void strengthColors_data() {

@@ -1,5 +1,6 @@
 #include "ui/controls/strength_meter.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace sepal {
@@ -44,6 +45,24 @@ StrengthMeter::StrengthMeter(QWidget *parent) : QWidget(parent) {
         _progress = v.toReal();
         update();
     });
+    measureLabels();
+}
+
+void StrengthMeter::measureLabels() {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const Strength grade : {Strength::veryWeak, Strength::weak, Strength::fair,
+                                 Strength::strong, Strength::veryStrong})
+        widest = qMax(widest, metrics.horizontalAdvance(strengthLabel(grade)));
+    // Rounding of the glyph positions must not cut the last letter.
+    _labelWidth = widest + 2;
+    update();
+}
+
+void StrengthMeter::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange)
+        measureLabels();
+    QWidget::changeEvent(event);
 }
 
 void StrengthMeter::setPassword(const QString &password) {
@@ -85,7 +104,7 @@ void StrengthMeter::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const qreal barsWidth = width() - labelWidth - labelGap;
+    const qreal barsWidth = width() - _labelWidth - labelGap;
     const qreal barWidth = (barsWidth - barGap * (bars - 1)) / bars;
     const qreal top = (height() - barHeight) / 2.0;
     for (int i = 0; i < bars; ++i) {
@@ -94,7 +113,7 @@ void StrengthMeter::paintEvent(QPaintEvent *) {
     }
     painter.setPen(labelColor());
     painter.setFont(font());
-    painter.drawText(QRectF(width() - labelWidth, 0, labelWidth, height()),
+    painter.drawText(QRectF(width() - _labelWidth, 0, _labelWidth, height()),
                      Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, label());
 }
 

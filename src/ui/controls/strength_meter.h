@@ -20,7 +20,6 @@ class StrengthMeter : public QWidget {
 public:
     static constexpr int bars = 5;
     static constexpr int transitionMs = 200;
-    static constexpr int labelWidth = 76;
 
     explicit StrengthMeter(QWidget *parent = nullptr);
 
@@ -33,16 +32,22 @@ public:
     // A bar's colour once the current transition has ended.
     QColor targetBarColor(int index) const;
     QColor barColor(int index) const;
+    // The label box: as wide as the widest grade label in the font in use.
+    int labelWidth() const { return _labelWidth; }
 
     QSize sizeHint() const override { return {240, 16}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void measureLabels();
+
     std::optional<Strength> _grade;
     std::array<QColor, bars> _from;
     qreal _progress = 1;
+    int _labelWidth = 0;
     QVariantAnimation _transition;
 };
 

@@ -13,10 +13,13 @@ namespace sepal {
 namespace {
 constexpr qreal tooltipRadius = 6;
 
-QPainterPath tooltipShape(const QRect &rect) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect), tooltipRadius, tooltipRadius);
-    return path;
+bool isTooltip(const QWidget *widget) {
+    return widget && widget->inherits("QTipLabel");
+}
+
+// A window of its own (context menu, file dialog) that belongs to a part of the interface.
+bool isOwnedWindow(const QWidget *widget) {
+    return widget->isWindow() && widget->parentWidget() && !isTooltip(widget);
 }
 } // namespace
 
@@ -39,14 +42,24 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     case SH_ScrollBar_Transient:
         return 0;
     case SH_ToolTip_Mask:
-        // A tooltip is a window of its own: the mask gives it the rounded corners.
-        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData); mask && option) {
-            mask->region = QRegion(tooltipShape(option->rect).toFillPolygon().toPolygon());
-            return 1;
-        }
+        // The rounded corners come from a translucent window, drawn anti-aliased.
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+void AppStyle::polish(QWidget *widget) {
+    QProxyStyle::polish(widget);
+    if (isTooltip(widget)) {
+        widget->setAttribute(Qt::WA_TranslucentBackground);
+        widget->setContentsMargins(tooltipPadding.left() - 1, tooltipPadding.top() - 1,
+                                   tooltipPadding.right() - 1, tooltipPadding.bottom() - 1);
+    } else if (isOwnedWindow(widget)) {
+        // Pop-ups and dialogs take the palette of the part they belong to, and follow its
+        // changes, instead of the toolkit's default light one.
+        widget->setAttribute(Qt::WA_WindowPropagation);
+        widget->setPalette(QPalette());
     }
 }
 
@@ -56,6 +69,8 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
         return scrollbarWidth;
     if (metric == PM_ScrollBarSliderMin)
         return 32;
+    if (metric == PM_ToolTipLabelFrameWidth)
+        return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -82,7 +97,12 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
                              QPainter *painter, const QWidget *widget) const {
     if (element == PE_PanelTipLabel) {
-        painter->fillRect(option->rect, option->palette.color(QPalette::ToolTipBase));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(option->palette.color(QPalette::ToolTipBase));
+        painter->drawRoundedRect(QRectF(option->rect), tooltipRadius, tooltipRadius);
+        painter->restore();
         return;
     }
     // Focus is shown by the controls themselves.

@@ -8,7 +8,12 @@
 
 #include <optional>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+
+#include <functional>
+#include <thread>
+#else
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -19,7 +24,63 @@ namespace sepal {
 
 namespace {
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+const wchar_t personalizeKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+
+std::optional<Brightness> readAppsUseLightTheme() {
+    const QSettings personalize(QStringLiteral("HKEY_CURRENT_USER\\") +
+                                    QString::fromWCharArray(personalizeKey),
+                                QSettings::NativeFormat);
+    const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+    if (!light.isValid())
+        return std::nullopt;
+    return light.toInt() == 0 ? Brightness::dark : Brightness::light;
+}
+
+// Waits on a thread of its own until a value under the Personalize key changes, then runs
+// `changed` on the UI thread. Windows announces a switch of "AppsUseLightTheme" only this way.
+class PersonalizeWatch : public QObject {
+public:
+    PersonalizeWatch(QObject *parent, std::function<void()> changed) : QObject(parent) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, personalizeKey, 0, KEY_NOTIFY, &_key) !=
+            ERROR_SUCCESS) {
+            _key = nullptr;
+            return;
+        }
+        _stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        _signal = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (!_stop || !_signal)
+            return;
+        _thread = std::thread([this, changed = std::move(changed)] {
+            const HANDLE handles[] = {_stop, _signal};
+            while (RegNotifyChangeKeyValue(_key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, _signal,
+                                           TRUE) == ERROR_SUCCESS &&
+                   WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+                QMetaObject::invokeMethod(this, changed, Qt::QueuedConnection);
+        });
+    }
+
+    ~PersonalizeWatch() override {
+        if (_thread.joinable()) {
+            SetEvent(_stop);
+            _thread.join();
+        }
+        if (_signal)
+            CloseHandle(_signal);
+        if (_stop)
+            CloseHandle(_stop);
+        if (_key)
+            RegCloseKey(_key);
+    }
+
+private:
+    HKEY _key = nullptr;
+    HANDLE _stop = nullptr;
+    HANDLE _signal = nullptr;
+    std::thread _thread;
+};
+#else
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
@@ -66,15 +127,16 @@ std::optional<Brightness> readPortal() {
 SystemAppearance::SystemAppearance(QObject *parent) : QObject(parent) {
     _brightness = fromPalette();
 #ifdef Q_OS_WIN
-    const QSettings personalize(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\"
-                       "Personalize"),
-        QSettings::NativeFormat);
-    const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
-    if (light.isValid()) {
-        _brightness = light.toInt() == 0 ? Brightness::dark : Brightness::light;
+    if (const auto fromRegistry = readAppsUseLightTheme()) {
+        _brightness = *fromRegistry;
         _portalDecides = true;
     }
+    new PersonalizeWatch(this, [this] {
+        if (const auto fromRegistry = readAppsUseLightTheme()) {
+            _portalDecides = true;
+            update(*fromRegistry);
+        }
+    });
 #else
     if (const auto fromPortal = readPortal()) {
         _brightness = *fromPortal;

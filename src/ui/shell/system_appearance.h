@@ -10,7 +10,7 @@ namespace sepal {
 
 // Follows the operating system's light or dark setting. Linux: the desktop portal's
 // "org.freedesktop.appearance color-scheme" and its change signal, else the lightness of the
-// system palette; Windows: the "AppsUseLightTheme" value of the current user.
+// system palette; Windows: the "AppsUseLightTheme" value of the current user, watched for changes.
 class SystemAppearance : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ private:
     static Brightness fromPalette();
 
     Brightness _brightness;
-    // The portal's answer, when it gave one; it outranks the palette.
+    // The system setting's answer (portal or registry), when it gave one; it outranks the palette.
     bool _portalDecides = false;
 };
 
