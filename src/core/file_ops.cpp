@@ -37,12 +37,20 @@ QString nameOf(const QString &path) {
     throw std::runtime_error(QStringLiteral("%1: %2").arg(what, reason).toStdString());
 }
 
-QString reasonOf(const std::error_code &error) {
-    return QString::fromStdString(error.message());
+// Keeps the system's error code, so that the screens can tell the user what to do about it.
+[[noreturn]] void fail(const QString &what, const std::error_code &error) {
+    throw std::system_error(error, what.toStdString());
 }
 
-QString lastSystemError() {
-    return reasonOf(std::error_code(errno, std::generic_category()));
+std::error_code lastSystemError() {
+    return {errno, std::generic_category()};
+}
+
+// A failed QFile call leaves the system's reason in errno; a failure without one keeps Qt's text.
+[[noreturn]] void failFile(const QString &what, const QFile &file, int savedErrno) {
+    if (savedErrno != 0)
+        fail(what, std::error_code(savedErrno, std::generic_category()));
+    fail(what, file.errorString());
 }
 
 bool syncHandle(int handle) {
@@ -60,7 +68,7 @@ void syncDirectoryOf(const QString &path) {
     const int handle =
         ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0 || ::fsync(handle) != 0) {
-        const QString reason = lastSystemError();
+        const std::error_code reason = lastSystemError();
         if (handle >= 0)
             ::close(handle);
         fail(QStringLiteral("Could not flush the folder %1").arg(directory), reason);
@@ -83,41 +91,44 @@ void createPrivateDirectory(const QString &path) {
         !std::filesystem::is_directory(directory.parent_path(), error)) {
         std::filesystem::create_directories(directory.parent_path(), error);
         if (error)
-            fail(what, reasonOf(error));
+            fail(what, error);
     }
     if (!std::filesystem::create_directory(directory, error) && error)
-        fail(what, reasonOf(error));
+        fail(what, error);
     std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace, error);
     if (error)
-        fail(what, reasonOf(error));
+        fail(what, error);
 }
 
 QByteArray read(const QString &path) {
+    const QString what = QStringLiteral("Could not read %1").arg(nameOf(path));
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Could not read %1").arg(nameOf(path)), file.errorString());
+        failFile(what, file, errno);
     QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
-        fail(QStringLiteral("Could not read %1").arg(nameOf(path)), file.errorString());
+        failFile(what, file, errno);
     return bytes;
 }
 
 void writeDurably(const QString &path, const QByteArray &bytes) {
     const QString what = QStringLiteral("Could not write %1").arg(nameOf(path));
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
-        fail(what, file.errorString());
+        failFile(what, file, errno);
     // An earlier file of that name keeps its permissions on open.
     if (!file.setPermissions(ownerOnly))
-        fail(what, file.errorString());
+        failFile(what, file, errno);
     if (file.write(bytes) != bytes.size() || !file.flush())
-        fail(what, file.errorString());
+        failFile(what, file, errno);
     if (!syncHandle(file.handle()))
         fail(what, lastSystemError());
     file.close();
     if (file.error() != QFile::NoError)
-        fail(what, file.errorString());
+        failFile(what, file, errno);
 }
 
 void copyDurably(const QString &from, const QString &to) {
@@ -128,7 +139,7 @@ void replace(const QString &from, const QString &to) {
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
     if (error)
-        fail(QStringLiteral("Could not replace %1").arg(nameOf(to)), reasonOf(error));
+        fail(QStringLiteral("Could not replace %1").arg(nameOf(to)), error);
     syncDirectoryOf(to);
 }
 
@@ -136,7 +147,7 @@ void removeIfExists(const QString &path) {
     std::error_code error;
     std::filesystem::remove(nativePath(path), error);
     if (error)
-        fail(QStringLiteral("Could not delete %1").arg(nameOf(path)), reasonOf(error));
+        fail(QStringLiteral("Could not delete %1").arg(nameOf(path)), error);
 }
 
 } // namespace sepal::files

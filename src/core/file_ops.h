@@ -4,7 +4,8 @@
 #include <QString>
 
 // Whole-file operations for the vault files. Each failure throws std::runtime_error naming the
-// file and the system's reason. Files are created readable by the owner only.
+// file and the system's reason; a std::system_error with the system's code where there is one.
+// Files are created readable by the owner only.
 namespace sepal::files {
 
 // Creates the folder and missing parents; the folder itself only for its owner (0700).

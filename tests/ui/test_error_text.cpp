@@ -1,0 +1,118 @@
+#include "temp_vault_dir.h"
+
+#include "core/crypto.h"
+#include "core/file_ops.h"
+#include "ui/controls/error_text.h"
+#include "ui/controls/themed_label.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+using namespace sepal;
+
+namespace {
+
+const QString damaged = QStringLiteral(
+    "File vault rusak. Simpanan sebelumnya ada di vault.tesk.bak di folder data sepal.");
+const QString noPermission = QStringLiteral(
+    "sepal tidak punya izin menulis di folder datanya. Periksa izin folder itu, lalu coba lagi.");
+const QString blocked =
+    QStringLiteral("Ada file yang menghalangi folder data sepal. Pindahkan file itu, lalu coba "
+                   "lagi.");
+const QString diskFull = QStringLiteral("Disk penuh. Kosongkan sebagian ruang, lalu coba lagi.");
+const QString unexpected = QStringLiteral("Terjadi kesalahan yang tidak terduga. Coba lagi.");
+
+std::system_error systemError(int code) {
+    return std::system_error(std::error_code(code, std::generic_category()), "Could not write x");
+}
+
+} // namespace
+
+class TestErrorText : public QObject {
+    Q_OBJECT
+private slots:
+    void userMessages_data() {
+        QTest::addColumn<std::function<void()>>("fail");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("vault file not JSON")
+            << std::function<void()>([] { throw FormatError("Vault file is not valid JSON"); })
+            << damaged;
+        QTest::newRow("not a sepal vault")
+            << std::function<void()>([] { throw FormatError("Not a sepal vault"); }) << damaged;
+        QTest::newRow("permission denied")
+            << std::function<void()>([] { throw systemError(EACCES); }) << noPermission;
+        QTest::newRow("operation not permitted")
+            << std::function<void()>([] { throw systemError(EPERM); }) << noPermission;
+        QTest::newRow("not a directory")
+            << std::function<void()>([] { throw systemError(ENOTDIR); }) << blocked;
+        QTest::newRow("file exists")
+            << std::function<void()>([] { throw systemError(EEXIST); }) << blocked;
+        QTest::newRow("no space") << std::function<void()>([] { throw systemError(ENOSPC); })
+                                  << diskFull;
+        QTest::newRow("quota") << std::function<void()>([] { throw systemError(EDQUOT); })
+                               << diskFull;
+        QTest::newRow("read-only")
+            << std::function<void()>([] { throw systemError(EROFS); })
+            << QStringLiteral("Folder data sepal ada di disk yang hanya bisa dibaca. Izinkan "
+                              "menulis di disk itu, lalu coba lagi.");
+        QTest::newRow("input/output")
+            << std::function<void()>([] { throw systemError(EIO); })
+            << QStringLiteral("Disk gagal membaca atau menulis. Periksa disknya, lalu coba lagi.");
+        QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                       << QStringLiteral("Memori tidak cukup. Tutup program "
+                                                         "lain, lalu coba lagi.");
+        QTest::newRow("other system error")
+            << std::function<void()>([] { throw systemError(ECONNRESET); }) << unexpected;
+        QTest::newRow("anything else")
+            << std::function<void()>([] { throw std::runtime_error("Key derivation failed"); })
+            << unexpected;
+    }
+
+    void userMessages() {
+        QFETCH(std::function<void()>, fail);
+        QFETCH(QString, message);
+        try {
+            fail();
+            QFAIL("no failure");
+        } catch (const std::exception &error) {
+            QCOMPARE(userMessage(error), message);
+            QCOMPARE(technicalDetail(error), QString::fromUtf8(error.what()));
+            // Read on the lock screens' 340-pixel column: at most two lines there.
+            const ThemedLabel line(message, &AppColors::textMuted, 12);
+            const QRect needed = line.fontMetrics().boundingRect(
+                QRect(0, 0, 340, 1000), Qt::TextWordWrap | Qt::AlignHCenter, message);
+            QVERIFY(needed.height() <= 2 * line.fontMetrics().lineSpacing());
+        }
+    }
+
+    // The file operations keep the system's cause, so that the message can name it.
+    void fileFailuresKeepTheirCause() {
+        test::TempVaultDir dir;
+        const QString file = dir.file(QStringLiteral("sepal"));
+        QFile blocker(file);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString inside = file + QStringLiteral("/vault.tesk");
+        const std::function<void()> operations[] = {
+            [&] { files::read(inside); },
+            [&] { files::writeDurably(inside, "x"); },
+            [&] { files::removeIfExists(inside); },
+            [&] { files::createPrivateDirectory(file); },
+        };
+        for (const auto &operation : operations) {
+            try {
+                operation();
+                QFAIL("no failure");
+            } catch (const std::exception &error) {
+                QCOMPARE(userMessage(error), blocked);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestErrorText)
+#include "test_error_text.moc"
