@@ -1,16 +1,25 @@
 #include "ui/ui_vault.h"
 
+#include "touch_vault.h"
+
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
-#include "ui/shell/app_shell.h"
+#include "ui/controls/app_mark.h"
 #include "ui/controls/app_text_field.h"
-#include "ui/screens/setup_screen.h"
-#include "ui/screens/unlock_screen.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
+#include "ui/screens/setup_screen.h"
+#include "ui/screens/unlock_screen.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/theme_controller.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace sepal;
@@ -42,6 +51,36 @@ void type(AppTextField *field, const QString &text) {
 
 void press(QWidget *widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(3, 3));
+}
+
+// Types wherever the keyboard focus is, as a user does.
+void typeAtFocus(const QString &text) {
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClicks(target, text);
+}
+
+void tabAtFocus() {
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key_Tab);
+}
+
+// The empty space beside the column.
+QWidget *background(QWidget *screen) {
+    return screen->findChild<QScrollArea *>(QStringLiteral("scroll"))->widget();
+}
+
+int top(const QWidget *widget, const QWidget *screen) {
+    return widget->mapTo(screen, QPoint(0, 0)).y();
+}
+
+int left(const QWidget *widget, const QWidget *screen) {
+    return widget->mapTo(screen, QPoint(0, 0)).x();
+}
+
+int bottom(const QWidget *widget, const QWidget *screen) {
+    return top(widget, screen) + widget->height();
 }
 
 } // namespace
@@ -178,7 +217,288 @@ private slots:
         QVERIFY(QCoro::waitFor(h.vault.controller->unlock(goodPassword)));
     }
 
+    // Only the text fields take the keyboard focus; a click anywhere else leaves it where it was.
+    void setupClicksLeaveTheFocusInTheField_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("background") << QStringLiteral("background");
+        QTest::newRow("eye toggle") << QStringLiteral("toggle");
+        QTest::newRow("suggestion link") << QStringLiteral("suggest");
+        QTest::newRow("acknowledgement row") << QStringLiteral("acknowledgement");
+        QTest::newRow("checkbox") << QStringLiteral("checkbox");
+        QTest::newRow("meter") << QStringLiteral("meter");
+    }
+
+    void setupClicksLeaveTheFocusInTheField() {
+        QFETCH(QString, target);
+        Harness h;
+        h.vault.init();
+        SetupScreen *setup = h.setup();
+        setup->confirmField()->focusEditor();
+        QWidget *widget =
+            target == QStringLiteral("background") ? background(setup)
+            : target == QStringLiteral("toggle")   ? setup->showToggle()
+            : target == QStringLiteral("suggest")  ? setup->suggestLink()
+            : target == QStringLiteral("meter")    ? setup->meter()
+            : target == QStringLiteral("checkbox")
+                ? setup->acknowledgement()->findChild<QWidget *>(QStringLiteral("checkbox"))
+                : setup->acknowledgement();
+        press(widget);
+        const QString before = setup->confirmField()->text();
+        typeAtFocus(QStringLiteral("abc"));
+        QVERIFY(setup->confirmField()->hasEditorFocus());
+        QVERIFY(setup->confirmField()->text() == before + QStringLiteral("abc"));
+    }
+
+    // Every Tab stop is a visible control: password, confirmation, acknowledgement, round again.
+    void setupTabOrder() {
+        Harness h;
+        h.vault.init();
+        SetupScreen *setup = h.setup();
+        QVERIFY(setup->passwordField()->hasEditorFocus());
+        for (int round = 0; round < 2; ++round) {
+            tabAtFocus();
+            QVERIFY(setup->confirmField()->hasEditorFocus());
+            tabAtFocus();
+            QVERIFY(setup->acknowledgement()->hasFocus());
+            tabAtFocus();
+            QVERIFY(setup->passwordField()->hasEditorFocus());
+        }
+    }
+
+    // The row's focus is shown by a 2-pixel ring in `accent` around the box, in both themes;
+    // the box itself sits on the column's left edge, in line with the fields.
+    void acknowledgementFocusRing_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::light;
+        QTest::newRow("dark") << Brightness::dark;
+    }
+
+    void acknowledgementFocusRing() {
+        QFETCH(Brightness, brightness);
+        Harness h;
+        h.shell.theme().setBrightness(brightness);
+        h.vault.init();
+        SetupScreen *setup = h.setup();
+        QWidget *box = setup->acknowledgement()->findChild<QWidget *>(QStringLiteral("checkbox"));
+        QCOMPARE(left(box, setup), left(setup->passwordField(), setup));
+
+        QWidget *column = setup->acknowledgement()->parentWidget();
+        const QPoint boxAt = box->mapTo(column, QPoint(0, box->height() / 2));
+        const QPoint ringAt = boxAt - QPoint(2, 0);
+        QTRY_COMPARE(h.shell.theme().colors(), AppColors::forBrightness(brightness));
+        const QColor accent = AppColors::forBrightness(brightness).accent;
+        QVERIFY(column->grab().toImage().pixelColor(ringAt) != accent);
+        setup->acknowledgement()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(column->grab().toImage().pixelColor(ringAt), accent);
+        QCOMPARE(column->grab().toImage().pixelColor(ringAt - QPoint(1, 0)), accent);
+    }
+
+    // Windows of their own that belong to a screen (the fields' context menu, the toolkit's file
+    // dialog) take the theme of the screen, and follow its change.
+    void popUpsFollowTheTheme_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("context menu") << QStringLiteral("menu");
+        QTest::newRow("file dialog") << QStringLiteral("dialog");
+    }
+
+    void popUpsFollowTheTheme() {
+        QFETCH(QString, kind);
+        Harness h;
+        h.shell.theme().setBrightness(Brightness::dark);
+        h.vault.init();
+        SetupScreen *setup = h.setup();
+        QTRY_COMPARE(h.shell.theme().colors(), AppColors::dark());
+        QWidget *popUp = nullptr;
+        std::unique_ptr<QFileDialog> dialog;
+        if (kind == QStringLiteral("menu")) {
+            QLineEdit *line = setup->passwordField()->lineEdit();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    line->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(line, &event);
+            popUp = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        } else {
+            dialog = std::make_unique<QFileDialog>(setup);
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            dialog->show();
+            popUp = dialog.get();
+        }
+        QVERIFY(popUp);
+        QVERIFY(popUp->isWindow());
+        QCOMPARE(popUp->palette().color(QPalette::Window), AppColors::dark().background);
+        QCOMPARE(popUp->palette().color(QPalette::Text), AppColors::dark().text);
+        h.shell.theme().setBrightness(Brightness::light);
+        QTRY_COMPARE(popUp->palette().color(QPalette::Window), AppColors::light().background);
+        QCOMPARE(popUp->palette().color(QPalette::Text), AppColors::light().text);
+        popUp->close();
+    }
+
+    void createFailureSaysWhatToDo() {
+        // The data folder's place is taken by a file.
+        test::TempVaultDir dir;
+        const QString blocked = dir.file(QStringLiteral("sepal"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        VaultControllerOptions options;
+        options.store = VaultStore([blocked] { return blocked; });
+        options.kdfFactory = TestVault::quickKdf;
+        VaultController controller(std::move(options));
+        QCoro::waitFor(controller.init());
+        AppShell shell(controller);
+        shell.resize(1120, 720);
+        shell.show();
+        auto *setup = qobject_cast<SetupScreen *>(shell.currentScreen());
+        QVERIFY(setup);
+        QVERIFY(!setup->failureLine()->isVisibleTo(setup));
+        type(setup->passwordField(), goodPassword);
+        type(setup->confirmField(), goodPassword);
+        press(setup->acknowledgement());
+        press(setup->createButton());
+        QTRY_VERIFY(!setup->isBusy());
+        QCOMPARE(controller.status(), VaultStatus::needsSetup);
+        QCOMPARE(setup->failureLine()->text(),
+                 QStringLiteral("Ada file yang menghalangi folder data sepal. Pindahkan file "
+                                "itu, lalu coba lagi."));
+        QCOMPARE(setup->failureLine()->color(), AppColors::of(setup).danger);
+        QVERIFY(setup->failureLine()->isVisibleTo(setup));
+        QVERIFY(setup->failureDetail()->isVisibleTo(setup));
+        QVERIFY2(setup->failureDetail()->text().startsWith(QStringLiteral("Could not")),
+                 qPrintable(setup->failureDetail()->text()));
+        QVERIFY(!setup->failureDetail()->text().contains(goodPassword));
+        // The typed password stays for another try.
+        QVERIFY(setup->passwordField()->text() == goodPassword);
+        QVERIFY(setup->createButton()->isActive());
+    }
+
+    void createClearsThePasswordFields() {
+        Harness h;
+        h.vault.init();
+        QPointer<SetupScreen> setup = h.setup();
+        type(setup->passwordField(), goodPassword);
+        type(setup->confirmField(), goodPassword);
+        press(setup->acknowledgement());
+        press(setup->createButton());
+        QTRY_COMPARE(h.vault.controller->status(), VaultStatus::unlocked);
+        if (setup) {
+            QVERIFY(setup->passwordField()->text().isEmpty());
+            QVERIFY(setup->confirmField()->text().isEmpty());
+        }
+    }
+
     // Unlock screen
+
+    void unlockClicksLeaveTheFocusInTheField_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("background") << QStringLiteral("background");
+        QTest::newRow("subtitle") << QStringLiteral("subtitle");
+        QTest::newRow("message line") << QStringLiteral("message");
+    }
+
+    void unlockClicksLeaveTheFocusInTheField() {
+        QFETCH(QString, target);
+        Harness h;
+        h.vault.createLocked(goodPassword);
+        UnlockScreen *unlock = h.unlock();
+        QVERIFY(unlock->field()->hasEditorFocus());
+        press(target == QStringLiteral("background") ? background(unlock)
+              : target == QStringLiteral("subtitle") ? static_cast<QWidget *>(unlock->subtitle())
+                                                     : unlock->messageLine());
+        typeAtFocus(QStringLiteral("abc"));
+        QVERIFY(unlock->field()->text() == QStringLiteral("abc"));
+        // The field is the one Tab stop.
+        tabAtFocus();
+        QVERIFY(unlock->field()->hasEditorFocus());
+        typeAtFocus(QStringLiteral("d"));
+        QVERIFY(unlock->field()->text() == QStringLiteral("abcd"));
+    }
+
+    // Without the biometric button its space goes too: the field follows the subtitle at the
+    // same distance as on the setup screen.
+    void unlockFieldFollowsTheSubtitle() {
+        Harness h;
+        h.vault.createLocked(goodPassword);
+        UnlockScreen *unlock = h.unlock();
+        QVERIFY(!unlock->touchButton()->isVisibleTo(unlock));
+        QCOMPARE(top(unlock->field(), unlock) - bottom(unlock->subtitle(), unlock), 24);
+    }
+
+    // A damaged vault file: a sentence that says what to do, in the danger colour, on a message
+    // line that keeps its place and shows all of it.
+    void damagedVaultFileSaysWhatToDo() {
+        Harness h;
+        h.vault.createLocked(goodPassword);
+        QFile vaultFile(h.vault.controller->store().vaultPath());
+        QVERIFY(vaultFile.open(QIODevice::WriteOnly));
+        vaultFile.write("{\"format\":");
+        vaultFile.close();
+        UnlockScreen *unlock = h.unlock();
+        const int fieldTop = top(unlock->field(), unlock);
+        const int lineHeight = unlock->messageLine()->height();
+        type(unlock->field(), goodPassword);
+        QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(!unlock->isBusy());
+        const QString message = unlock->messageLine()->text();
+        QCOMPARE(message, QStringLiteral("File vault rusak. Simpanan sebelumnya ada di "
+                                         "vault.tesk.bak di folder data sepal."));
+        QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);
+        QVERIFY(unlock->field()->text().isEmpty());
+        QVERIFY(unlock->field()->hasEditorFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(top(unlock->field(), unlock), fieldTop);
+        QCOMPARE(unlock->messageLine()->height(), lineHeight);
+        const ThemedLabel *line = unlock->messageLine();
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
+    }
+
+    void openingClearsTheField() {
+        Harness h;
+        h.vault.createLocked(goodPassword);
+        QPointer<UnlockScreen> unlock = h.unlock();
+        type(unlock->field(), goodPassword);
+        QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(h.vault.controller->status(), VaultStatus::unlocked);
+        if (unlock)
+            QVERIFY(unlock->field()->text().isEmpty());
+    }
+
+    // A low window scrolls the column; the maker's mark never covers a control.
+    void lowWindowScrollsInsteadOfOverlapping() {
+        Harness h;
+        h.vault.init();
+        h.shell.resize(760, 400);
+        QCoreApplication::processEvents();
+        SetupScreen *setup = h.setup();
+        auto *mark = setup->findChild<DeveloperMark *>();
+        QVERIFY(mark);
+        QVERIFY(top(mark, setup) >=
+                bottom(setup->findChild<QScrollArea *>(QStringLiteral("scroll")), setup));
+        setup->findChild<QScrollArea *>(QStringLiteral("scroll"))
+            ->ensureWidgetVisible(setup->createButton());
+        QCoreApplication::processEvents();
+        QVERIFY(bottom(setup->createButton(), setup) <= top(mark, setup));
+    }
+
+    // A failure of the biometric path (here a damaged vault file) is reported like the others
+    // and leaves the screen usable.
+    void biometricFailureShowsAMessage() {
+        test::TouchVault touch;
+        QFile vaultFile(touch.fixture.vaultPath());
+        QVERIFY(vaultFile.open(QIODevice::WriteOnly));
+        vaultFile.write("{");
+        vaultFile.close();
+        AppShell shell(*touch.vault);
+        shell.resize(1120, 720);
+        shell.show();
+        shell.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
+        auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
+        QTRY_COMPARE(unlock->messageLine()->text(),
+                     QStringLiteral("File vault rusak. Simpanan sebelumnya ada di "
+                                    "vault.tesk.bak di folder data sepal."));
+        QVERIFY(!unlock->isBusy());
+        QVERIFY(!unlock->touchButton()->isLoading());
+        QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);
+    }
 
     void wrongMasterPassword() {
         Harness h(TestVault::slowKdf);

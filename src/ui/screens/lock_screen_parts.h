@@ -43,17 +43,15 @@ protected:
     }
 };
 
-// The tick box: filled with `accent` and a tick in `onAccent` when set; ringed while its row
-// has the keyboard focus.
+// The tick box: filled with `accent` and a tick in `onAccent` when set.
 class CheckBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr int box = 16;
-    static constexpr int ring = 2;
 
     explicit CheckBox(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("checkbox"));
-        setFixedSize(box + 2 * ring, box + 2 * ring);
+        setFixedSize(box, box);
         setCursor(Qt::PointingHandCursor);
     }
     void setChecked(bool checked) {
@@ -76,24 +74,17 @@ protected:
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (parentWidget() && parentWidget()->hasFocus()) {
-            painter.setPen(QPen(colors.textFaint, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        }
-        painter.translate(ring, ring);
-        const QRectF box =
-            QRectF(0, 0, CheckBox::box, CheckBox::box).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (_checked) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colors.accent);
-            painter.drawRoundedRect(box, 4, 4);
+            painter.drawRoundedRect(frame, 4, 4);
             painter.setPen(QPen(colors.onAccent, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPolyline(QPolygonF({{4.0, 8.4}, {6.8, 11.0}, {12.0, 5.2}}));
         } else {
             painter.setPen(QPen(colors.textFaint, 1));
             painter.setBrush(colors.background);
-            painter.drawRoundedRect(box, 4, 4);
+            painter.drawRoundedRect(frame, 4, 4);
         }
     }
 
@@ -102,7 +93,8 @@ private:
 };
 
 // A checkbox and its sentence; a click anywhere on the row toggles it. Tab reaches it, Space
-// toggles it and Enter submits, so the screen works without a mouse.
+// toggles it and Enter submits, so the screen works without a mouse. Its focus ring is drawn by
+// the column, since it reaches past the column's edge.
 class AcknowledgementRow : public QWidget {
     Q_OBJECT
 public:
@@ -112,7 +104,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10 - 2 * CheckBox::ring);
+        row->setSpacing(10);
         auto *label = new ThemedLabel(text, &AppColors::textMuted, 12, this);
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -121,6 +113,8 @@ public:
         connect(_box, &CheckBox::clickedTo, this, &AcknowledgementRow::changed);
     }
     void setChecked(bool checked) { _box->setChecked(checked); }
+    // Where the focus ring goes, in this row's coordinates: around the box, clear of it.
+    QRectF focusRing() const { return QRectF(_box->geometry()).adjusted(-3, -3, 3, 3); }
 
 signals:
     void changed(bool checked);
@@ -137,11 +131,13 @@ protected:
     }
     void focusInEvent(QFocusEvent *event) override {
         QWidget::focusInEvent(event);
-        _box->update();
+        if (parentWidget())
+            parentWidget()->update();
     }
     void focusOutEvent(QFocusEvent *event) override {
         QWidget::focusOutEvent(event);
-        _box->update();
+        if (parentWidget())
+            parentWidget()->update();
     }
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override {
@@ -173,13 +169,50 @@ private:
     Spinner _spinner;
 };
 
+// The column itself: 340 wide for its controls, with a little room on each side where the
+// focus ring of a control at the column's edge is drawn.
+class Column : public QWidget {
+public:
+    static constexpr int bleed = 4;
+    static constexpr int ringWidth = 2;
+
+    explicit Column(QWidget *parent) : QWidget(parent) { setFixedWidth(columnWidth + 2 * bleed); }
+
+    // The ring of the focused acknowledgement row, in this column's coordinates; empty when no
+    // row of the column has the focus.
+    QRectF focusRing() const {
+        const auto *row = qobject_cast<const AcknowledgementRow *>(focusWidget());
+        if (!row || !row->hasFocus() || row->parentWidget() != this)
+            return {};
+        return row->focusRing().translated(row->pos());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const QRectF ring = focusRing();
+        if (ring.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppColors::of(this).accent, ringWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = ringWidth / 2.0;
+        painter.drawRoundedRect(ring.adjusted(inset, inset, -inset, -inset), 6, 6);
+    }
+};
+
 // The narrow centred column of the lock screens, scrollable when the window is low, with the
-// maker's mark near the bottom edge.
+// maker's mark near the bottom edge below the scrolling part, so that it never covers a control.
 class CenteredCard : public QWidget {
 public:
-    CenteredCard(int markSize, QWidget *parent)
-        : QWidget(parent), _developer(new DeveloperMark(12, this)) {
+    static constexpr int markBottom = 28;
+
+    CenteredCard(int markSize, QWidget *parent) : QWidget(parent) {
         auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("scroll"));
+        // A click beside the controls must leave the keyboard focus where it was, and Tab must
+        // not stop on the scrolling frame.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -187,21 +220,21 @@ public:
         auto *content = new QWidget;
         content->setAutoFillBackground(false);
         auto *outer = new QHBoxLayout(content);
-        outer->setContentsMargins(0, 32, 0, 72);
-        auto *column = new QWidget(content);
-        column->setFixedWidth(columnWidth);
+        outer->setContentsMargins(0, 32, 0, 16);
+        auto *column = new Column(content);
         _column = new QVBoxLayout(column);
-        _column->setContentsMargins(0, 0, 0, 0);
+        _column->setContentsMargins(Column::bleed, 0, Column::bleed, 0);
         _column->setSpacing(0);
         outer->addStretch();
         outer->addWidget(column, 0, Qt::AlignVCenter);
         outer->addStretch();
         scroll->setWidget(content);
         auto *fill = new QVBoxLayout(this);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(scroll);
+        fill->setContentsMargins(0, 0, 0, markBottom);
+        fill->setSpacing(12);
+        fill->addWidget(scroll, 1);
+        fill->addWidget(new DeveloperMark(12, this), 0, Qt::AlignHCenter);
         _column->addWidget(new AppMark(markSize, column), 0, Qt::AlignHCenter);
-        _developer->raise();
     }
 
     QVBoxLayout *column() const { return _column; }
@@ -214,16 +247,7 @@ public:
         _column->addWidget(widget);
     }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        const QSize hint = _developer->sizeHint();
-        _developer->setGeometry((width() - hint.width()) / 2, height() - 28 - hint.height(),
-                                hint.width(), hint.height());
-    }
-
 private:
-    DeveloperMark *_developer;
     QVBoxLayout *_column;
 };
 

@@ -5,8 +5,8 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/error_text.h"
 #include "ui/controls/strength_meter.h"
-#include "ui/controls/toast.h"
 
 #include "core/password_tools.h"
 
@@ -67,6 +67,13 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
     _create = new AppButton(QStringLiteral("Buat vault"), ButtonKind::primary, column);
     _create->setExpand(true);
     card->add(_create, 20);
+
+    _failureLine = centredText(QString(), &AppColors::danger, 12, column);
+    card->add(_failureLine, 12);
+    _failureDetail = centredText(QString(), &AppColors::textMuted, 11, column);
+    _failureDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->add(_failureDetail, 4);
+    showFailure({}, {});
 
     connect(_password, &AppTextField::textEdited, this, &SetupScreen::refresh);
     connect(_confirm, &AppTextField::textEdited, this, &SetupScreen::refresh);
@@ -137,21 +144,35 @@ QCoro::Task<> SetupScreen::submit() {
     if (problem() || !_acknowledged || _busy)
         co_return;
     _busy = true;
+    showFailure({}, {});
     refresh();
     QPointer<SetupScreen> self = this;
     const QString password = _password->text();
-    std::optional<QString> failure;
+    std::optional<std::pair<QString, QString>> failure;
     try {
         co_await _controller.create(password);
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = std::pair(userMessage(error), technicalDetail(error));
     }
-    // On success the shell replaces this screen; a failure leaves it usable again.
-    if (!self || !failure)
+    if (!self)
         co_return;
+    // On success the shell replaces this screen and the typed password is no longer needed; a
+    // failure keeps it, so that the user can try again once the cause is fixed.
+    if (!failure) {
+        _password->clear();
+        _confirm->clear();
+        co_return;
+    }
     _busy = false;
     refresh();
-    showToast(this, QStringLiteral("Vault gagal dibuat: ") + *failure);
+    showFailure(failure->first, failure->second);
+}
+
+void SetupScreen::showFailure(const QString &message, const QString &detail) {
+    _failureLine->setText(message);
+    _failureLine->setVisible(!message.isEmpty());
+    _failureDetail->setText(detail);
+    _failureDetail->setVisible(!detail.isEmpty());
 }
 
 } // namespace sepal

@@ -46,11 +46,15 @@ public:
     QWidget *suggestLink() const;
     QWidget *acknowledgement() const;
     AppButton *createButton() const { return _create; }
+    // Why the vault could not be made, for the user, and the technical detail under it.
+    ThemedLabel *failureLine() const { return _failureLine; }
+    ThemedLabel *failureDetail() const { return _failureDetail; }
 
 private:
     void refresh();
     void setShown(bool shown);
     void suggest();
+    void showFailure(const QString &message, const QString &detail);
     QCoro::Task<> submit();
 
     VaultController &_controller;
@@ -62,6 +66,8 @@ private:
     lock_screens_detail::LinkLabel *_suggest;
     lock_screens_detail::AcknowledgementRow *_ack;
     AppButton *_create;
+    ThemedLabel *_failureLine;
+    ThemedLabel *_failureDetail;
     bool _shown = false;
     bool _acknowledged = false;
     bool _busy = false;

@@ -5,10 +5,8 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
-#include "ui/controls/strength_meter.h"
-#include "ui/controls/toast.h"
 
-#include "core/password_tools.h"
+#include "ui/controls/error_text.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -16,6 +14,18 @@
 namespace sepal {
 
 using namespace lock_screens_detail;
+
+namespace {
+
+constexpr int gapAboveControls = 24;
+
+// The user reads what to do; the technical reason goes to the log.
+QString failureText(const std::exception &error) {
+    qWarning("Unlock failed: %s", error.what());
+    return userMessage(error);
+}
+
+} // namespace
 
 UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
     : QWidget(parent), _controller(controller), _card(new CenteredCard(64, this)) {
@@ -28,20 +38,25 @@ UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
     _subtitle = centredText(QString(), &AppColors::textMuted, 13, column);
     _card->add(_subtitle, 10);
 
-    _touch = new AppButton(QStringLiteral("Buka dengan Touch ID"), ButtonKind::primary, column);
+    // The button brings its own space above it, so that none is left over while it is hidden.
+    _touchSlot = new QWidget(column);
+    auto *touchLayout = new QVBoxLayout(_touchSlot);
+    touchLayout->setContentsMargins(0, gapAboveControls, 0, 0);
+    _touch = new AppButton(QStringLiteral("Buka dengan Touch ID"), ButtonKind::primary, _touchSlot);
     _touch->setIcon(QStringLiteral("fingerprint"));
     _touch->setExpand(true);
     _touch->setOnPressed([this] { touchId(); });
-    _card->add(_touch, 28);
+    touchLayout->addWidget(_touch);
+    _card->add(_touchSlot, 0);
 
-    _card->column()->addSpacing(12);
     _fieldSlot = new QVBoxLayout;
-    _fieldSlot->setContentsMargins(0, 0, 0, 0);
     _card->column()->addLayout(_fieldSlot);
 
     _messageLine = centredText(QString(), &AppColors::textMuted, 12, column);
-    // One line high even when empty; a message wider than the column wraps.
-    _messageLine->setMinimumHeight(_messageLine->fontMetrics().height() + 4);
+    _messageLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The same height whatever it says, so that nothing below it moves: room for a message
+    // that wraps once in the narrow column.
+    _messageLine->setFixedHeight(2 * _messageLine->fontMetrics().lineSpacing() + 2);
     _card->add(_messageLine, 10);
     _masterLink =
         new LinkLabel(QStringLiteral("Gunakan master password"), &AppColors::textMuted, column);
@@ -73,8 +88,9 @@ bool UnlockScreen::showPin() const {
 void UnlockScreen::refresh() {
     const bool quick = isQuick();
     _subtitle->setText(quick ? QStringLiteral("Terkunci") : QStringLiteral("Vault terkunci"));
-    _touch->setVisible(showTouch());
+    _touchSlot->setVisible(showTouch());
     _touch->setLoading(_busy);
+    _fieldSlot->setContentsMargins(0, showTouch() ? 12 : gapAboveControls, 0, 0);
 
     const bool wantsField = !quick || showPin();
     const QString key = quick ? QStringLiteral("pin") : QStringLiteral("master");
@@ -219,11 +235,12 @@ QCoro::Task<> UnlockScreen::submitMaster() {
     try {
         opened = co_await _controller.unlock(password);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("Vault tidak bisa dibuka: ") + QString::fromUtf8(error.what());
+        failure = failureText(error);
     }
     if (!self)
         co_return;
     if (opened) {
+        clearField();
         endBusyAfterOpening();
         co_return;
     }
@@ -245,11 +262,12 @@ QCoro::Task<> UnlockScreen::submitPin() {
     try {
         result = co_await _controller.unlockWithPin(pin);
     } catch (const std::exception &error) {
-        failure = QStringLiteral("Vault tidak bisa dibuka: ") + QString::fromUtf8(error.what());
+        failure = failureText(error);
     }
     if (!self)
         co_return;
     if (result == PinResult::ok && !failure) {
+        clearField();
         endBusyAfterOpening();
         co_return;
     }
@@ -274,10 +292,21 @@ QCoro::Task<> UnlockScreen::touchId() {
     _busy = true;
     refresh();
     QPointer<UnlockScreen> self = this;
-    const TouchIdResult result = co_await _controller.unlockWithTouchId();
+    TouchIdResult result = TouchIdResult::unavailable;
+    std::optional<QString> failure;
+    try {
+        result = co_await _controller.unlockWithTouchId();
+    } catch (const std::exception &error) {
+        failure = failureText(error);
+    }
     if (!self)
         co_return;
     _busy = false;
+    if (failure) {
+        setMessage(failure, true);
+        focusField();
+        co_return;
+    }
     switch (result) {
     case TouchIdResult::ok:
     case TouchIdResult::cancelled:

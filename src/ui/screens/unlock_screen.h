@@ -14,11 +14,9 @@ namespace sepal {
 class AppButton;
 class AppIconButton;
 class AppTextField;
-class StrengthMeter;
 class ThemedLabel;
 
 namespace lock_screens_detail {
-class AcknowledgementRow;
 class LinkLabel;
 class CenteredCard;
 } // namespace lock_screens_detail
@@ -65,6 +63,7 @@ private:
     lock_screens_detail::CenteredCard *_card;
     QVBoxLayout *_fieldSlot;
     ThemedLabel *_subtitle;
+    QWidget *_touchSlot;
     AppButton *_touch;
     AppTextField *_field = nullptr;
     QString _fieldKey;

@@ -11,7 +11,10 @@
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
 
+#include "core/password_tools.h"
+
 #include <QApplication>
+#include <QFile>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -25,7 +28,11 @@ void setupScreens(Shooter &shooter) {
     scene.vault.init();
     shooter.save(&scene.shell, QStringLiteral("setup"));
     auto *setup = qobject_cast<SetupScreen *>(scene.shell.currentScreen());
-    QTest::keyClicks(setup->passwordField()->editor(), QStringLiteral("kucingku123"));
+    // Ten characters that grade weak: the meter and the problem line say so.
+    const QString weak = QStringLiteral("password12345");
+    if (estimateStrength(weak) >= Strength::fair)
+        qFatal("The weak example no longer grades weak");
+    QTest::keyClicks(setup->passwordField()->editor(), weak);
     shooter.save(&scene.shell, QStringLiteral("setup-weak"));
     setup->passwordField()->clear();
     QTest::keyClicks(setup->passwordField()->editor(), goodPassword);
@@ -36,6 +43,53 @@ void setupScreens(Shooter &shooter) {
     shooter.save(&scene.shell, QStringLiteral("setup-suggested"));
     setup->acknowledgement()->setFocus(Qt::TabFocusReason);
     shooter.save(&scene.shell, QStringLiteral("setup-acknowledgement-focus"));
+}
+
+// The data folder's place is taken by a file: the vault cannot be made.
+void setupFailed(Shooter &shooter) {
+    TempVaultDir dir;
+    const QString blocked = dir.file(QStringLiteral("sepal"));
+    QFile file(blocked);
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    VaultControllerOptions options;
+    options.store = VaultStore([blocked] { return blocked; });
+    options.kdfFactory = TestVault::quickKdf;
+    VaultController controller(std::move(options));
+    QCoro::waitFor(controller.init());
+    AppShell shell(controller);
+    shell.theme().setBrightness(shooter.brightness());
+    shell.resize(1120, 720);
+    shell.show();
+    auto *setup = qobject_cast<SetupScreen *>(shell.currentScreen());
+    QTest::keyClicks(setup->passwordField()->editor(), goodPassword);
+    QTest::keyClicks(setup->confirmField()->editor(), goodPassword);
+    QTest::mouseClick(setup->acknowledgement(), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::keyClick(setup->confirmField()->editor(), Qt::Key_Return);
+    waitUntil([&] { return !setup->isBusy(); });
+    shooter.save(&shell, QStringLiteral("setup-failed"));
+}
+
+// A low window at the smallest size the main window allows: the column scrolls.
+void setupLowWindow(Shooter &shooter) {
+    Shooter::Scene scene(shooter.brightness());
+    scene.vault.init();
+    scene.shell.resize(760, 540);
+    shooter.save(&scene.shell, QStringLiteral("setup-smallest-window"));
+}
+
+void unlockDamaged(Shooter &shooter) {
+    Shooter::Scene scene(shooter.brightness());
+    scene.vault.createLocked(goodPassword);
+    QFile vaultFile(scene.vault.controller->store().vaultPath());
+    vaultFile.open(QIODevice::WriteOnly);
+    vaultFile.write("{");
+    vaultFile.close();
+    auto *unlock = qobject_cast<UnlockScreen *>(scene.shell.currentScreen());
+    QTest::keyClicks(unlock->field()->editor(), goodPassword);
+    QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
+    waitUntil([&] { return !unlock->isBusy(); });
+    shooter.save(&scene.shell, QStringLiteral("unlock-damaged"));
 }
 
 void setupBusy(Shooter &shooter) {
@@ -153,8 +207,11 @@ void unlockTouch(Shooter &shooter) {
 } // namespace
 
 SEPAL_SCENE(setupScreens);
+SEPAL_SCENE(setupFailed);
+SEPAL_SCENE(setupLowWindow);
 SEPAL_SCENE(setupBusy);
 SEPAL_SCENE(unlockMaster);
+SEPAL_SCENE(unlockDamaged);
 SEPAL_SCENE(unlockBusy);
 SEPAL_SCENE(unlockPin);
 SEPAL_SCENE(unlockPinExpired);
