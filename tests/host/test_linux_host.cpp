@@ -6,15 +6,21 @@
 #include "linux/session_lock_watcher.h"
 
 #include <QClipboard>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusServer>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using sepal::ChannelSide;
 using sepal::ClipboardGuard;
@@ -47,10 +53,58 @@ public:
         QVERIFY(_peer.send(message));
     }
 
+    // Serves the objects under `path` on the peer's end.
+    void serve(const QString &path, QDBusVirtualObject *service) {
+        QVERIFY(_peer.registerVirtualObject(path, service, QDBusConnection::SubPath));
+    }
+
 private:
     QDBusServer _server;
     QDBusConnection _bus{QStringLiteral("unconnected")};
     QDBusConnection _peer{QStringLiteral("unconnected")};
+};
+
+const QString sessionInterface = QStringLiteral("org.freedesktop.login1.Session");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// A stand-in for logind's lookups: this process's session, the user and the user's graphical
+// session. An empty path makes the lookup fail as logind does.
+class FakeLogind : public QDBusVirtualObject {
+public:
+    QString sessionOfThisProcess;
+    QString displaySession = QStringLiteral("/");
+    int calls = 0;
+
+    QString introspect(const QString &) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override {
+        ++calls;
+        const QString method = message.member();
+        const QVariantList arguments = message.arguments();
+        QDBusMessage reply = message.createErrorReply(
+            QStringLiteral("org.freedesktop.login1.NoSuchSession"), QStringLiteral("none"));
+        if (method == QLatin1String("GetSessionByPID") &&
+            arguments.value(0) == QVariant(uint(getpid())) && !sessionOfThisProcess.isEmpty()) {
+            reply = message.createReply(QVariant::fromValue(QDBusObjectPath(sessionOfThisProcess)));
+        } else if (method == QLatin1String("GetUser") &&
+                   arguments.value(0) == QVariant(uint(getuid()))) {
+            reply = message.createReply(QVariant::fromValue(QDBusObjectPath(userPath())));
+        } else if (method == QLatin1String("Get") && message.path() == userPath() &&
+                   arguments == QVariantList{QStringLiteral("org.freedesktop.login1.User"),
+                                             QStringLiteral("Display")}) {
+            QDBusArgument display;
+            display.beginStructure();
+            display << QStringLiteral("c2") << QDBusObjectPath(displaySession);
+            display.endStructure();
+            reply = message.createReply(
+                QVariant::fromValue(QDBusVariant(QVariant::fromValue(display))));
+        }
+        return connection.send(reply);
+    }
+
+    static QString userPath() {
+        return QStringLiteral("/org/freedesktop/login1/user/_%1").arg(getuid());
+    }
 };
 
 MethodReply call(const QString &method, const QVariant &argument = {}) {
@@ -168,31 +222,121 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(clipboard()->text().isEmpty(), 5000);
     }
 
-    void sleepAndScreenSaverSendLock() {
-        _systemBus->signal(QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"),
-                           QStringLiteral("PrepareForSleep"), {false});
-        _sessionBus->signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                            QStringLiteral("org.freedesktop.ScreenSaver"),
-                            QStringLiteral("ActiveChanged"), {false});
-        _sessionBus->signal(QStringLiteral("/org/gnome/ScreenSaver"),
-                            QStringLiteral("org.gnome.ScreenSaver"),
-                            QStringLiteral("ActiveChanged"), {false});
-        QTest::qWait(100);
-        QCOMPARE(_locks, 0);
+    void lockSignalsSendLock_data() {
+        QTest::addColumn<bool>("onSystemBus");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariantList>("harmless");
+        QTest::addColumn<QVariantList>("locking");
+        QTest::newRow("sleep") << true << QStringLiteral("/org/freedesktop/login1")
+                               << QStringLiteral("org.freedesktop.login1.Manager")
+                               << QStringLiteral("PrepareForSleep") << QVariantList{false}
+                               << QVariantList{true};
+        for (const char *desktop : {"freedesktop", "gnome", "cinnamon", "mate", "xfce"}) {
+            const QString name = QString::fromLatin1(desktop);
+            QTest::addRow("%s screen saver", desktop)
+                << false << QStringLiteral("/org/%1/ScreenSaver").arg(name)
+                << QStringLiteral("org.%1.ScreenSaver").arg(name) << QStringLiteral("ActiveChanged")
+                << QVariantList{false} << QVariantList{true};
+        }
+    }
 
-        _systemBus->signal(QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"),
-                           QStringLiteral("PrepareForSleep"), {true});
+    void lockSignalsSendLock() {
+        QFETCH(bool, onSystemBus);
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QString, member);
+        QFETCH(QVariantList, harmless);
+        QFETCH(QVariantList, locking);
+        PeerBus &bus = onSystemBus ? *_systemBus : *_sessionBus;
+        bus.signal(path, interface, member, harmless);
+        bus.signal(path, interface, member, locking);
+        // Signals arrive in order: once the locking one is in, the harmless one was seen.
         QTRY_COMPARE(_locks, 1);
-        _sessionBus->signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                            QStringLiteral("org.freedesktop.ScreenSaver"),
-                            QStringLiteral("ActiveChanged"), {true});
-        QTRY_COMPARE(_locks, 2);
-        _sessionBus->signal(QStringLiteral("/org/gnome/ScreenSaver"),
-                            QStringLiteral("org.gnome.ScreenSaver"),
-                            QStringLiteral("ActiveChanged"), {true});
-        QTRY_COMPARE(_locks, 3);
+        QTest::qWait(50);
+        QCOMPARE(_locks, 1);
+    }
+
+    void theProgramsSessionIsFound_data() {
+        QTest::addColumn<QString>("sessionOfThisProcess");
+        QTest::addColumn<QString>("displaySession");
+        QTest::addColumn<QString>("watched");
+        const QString own = QStringLiteral("/org/freedesktop/login1/session/_31");
+        const QString display = QStringLiteral("/org/freedesktop/login1/session/c2");
+        QTest::newRow("by process") << own << display << own;
+        QTest::newRow("started outside any session") << QString() << display << display;
+        QTest::newRow("no graphical session") << QString() << QStringLiteral("/") << QString();
+    }
+
+    void theProgramsSessionIsFound() {
+        QFETCH(QString, sessionOfThisProcess);
+        QFETCH(QString, displaySession);
+        QFETCH(QString, watched);
+        PeerBus system(QStringLiteral("logind system"));
+        PeerBus session(QStringLiteral("logind session"));
+        FakeLogind logind;
+        logind.sessionOfThisProcess = sessionOfThisProcess;
+        logind.displaySession = displaySession;
+        system.serve(QStringLiteral("/org/freedesktop/login1"), &logind);
+
+        SessionLockWatcher watcher(system.bus(), session.bus());
+        QSignalSpy lockRequests(&watcher, &SessionLockWatcher::lockRequested);
+        if (watched.isEmpty()) {
+            QTRY_COMPARE(logind.calls, 3);
+            QTest::qWait(50);
+            QCOMPARE(watcher.watchedSession(), QString());
+            return;
+        }
+        QTRY_COMPARE(watcher.watchedSession(), watched);
+        system.signal(watched, sessionInterface, QStringLiteral("Lock"));
+        QTRY_COMPARE(lockRequests.size(), 1);
+    }
+
+    void sessionChanges_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QVariantMap>("changed");
+        QTest::addColumn<bool>("locks");
+        const QString own = QStringLiteral("/org/freedesktop/login1/session/_31");
+        const QString other = QStringLiteral("/org/freedesktop/login1/session/_47");
+        const auto property = [](const char *name, bool value) {
+            return QVariantMap{{QString::fromLatin1(name), value}};
+        };
+        QTest::newRow("switched away")
+            << own << sessionInterface << property("Active", false) << true;
+        QTest::newRow("switched back")
+            << own << sessionInterface << property("Active", true) << false;
+        QTest::newRow("locked hint")
+            << own << sessionInterface << property("LockedHint", true) << true;
+        QTest::newRow("unlocked hint")
+            << own << sessionInterface << property("LockedHint", false) << false;
+        QTest::newRow("idle") << own << sessionInterface << property("IdleHint", true) << false;
+        QTest::newRow("another session switched away")
+            << other << sessionInterface << property("Active", false) << false;
+        QTest::newRow("another interface") << own << QStringLiteral("org.freedesktop.login1.Seat")
+                                           << property("Active", false) << false;
+    }
+
+    void sessionChanges() {
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QVariantMap, changed);
+        QFETCH(bool, locks);
+        PeerBus system(QStringLiteral("changes system"));
+        PeerBus session(QStringLiteral("changes session"));
+        SessionLockWatcher watcher(system.bus(), session.bus());
+        QSignalSpy lockRequests(&watcher, &SessionLockWatcher::lockRequested);
+        const QString own = QStringLiteral("/org/freedesktop/login1/session/_31");
+        watcher.watchSession(own);
+
+        system.signal(path, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                      {interface, changed, QStringList()});
+        // A lock that surely counts, sent after: when it is in, the change before it was seen.
+        system.signal(own, sessionInterface, QStringLiteral("Lock"));
+        QTRY_COMPARE(lockRequests.size(), locks ? 2 : 1);
+        QTest::qWait(50);
+        QCOMPARE(lockRequests.size(), locks ? 2 : 1);
     }
 
     void onlyThisSessionsLockCounts() {
