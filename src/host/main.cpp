@@ -1,15 +1,73 @@
 #include "main.h"
+#include "command_line.h"
+#include "core/app_info.h"
 #include "linux/linux_host.h"
 #include "main_window.h"
+#include "single_instance.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// The token with which the desktop lets the window of this start come forward.
+QByteArray activationToken() {
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
+}
+
+void bringToFront(QWidget &window, const QByteArray &token) {
+    // Wayland compositors raise a window only with a token from the start that asked for it;
+    // Qt hands the one in this variable to the compositor on the next activation.
+    if (!token.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+    }
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
+    // Answered before any connection to the display, so they work without one.
+    if (const auto information = sepal::informationRequested(argumentsOf(argc, argv))) {
+        std::fputs(information->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lumewright"));
     QApplication::setApplicationName(QStringLiteral("sepal"));
+    QApplication::setApplicationVersion(sepal::programVersion());
+    // The desktop entry's name: Wayland's app id, which docks match against the entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SEPAL_APP_ID));
+
+    sepal::SingleInstance instance(sepal::SingleInstance::socketPathForThisUser());
+    switch (instance.start(activationToken())) {
+    case sepal::SingleInstance::Role::handedOver:
+        return 0;
+    case sepal::SingleInstance::Role::noAnswer:
+        std::fputs("sepal sudah berjalan, tetapi tidak menjawab.\n", stderr);
+        return 1;
+    case sepal::SingleInstance::Role::first:
+    case sepal::SingleInstance::Role::unguarded:
+        break;
+    }
 
     sepal::MainWindow window;
+    QObject::connect(&instance, &sepal::SingleInstance::activationRequested, &window,
+                     [&window](const QByteArray &token) { bringToFront(window, token); });
     const auto systemHost = sepal::LinuxHost::create();
     sepal::App app(&window);
     window.showAfterFirstFrame();

@@ -1,0 +1,34 @@
+#include "command_line.h"
+
+#include "core/app_info.h"
+
+namespace sepal {
+
+namespace {
+
+QString usage() {
+    return QStringLiteral("Penggunaan: sepal [opsi]\n"
+                          "\n"
+                          "Pengelola kata sandi untuk satu orang di satu komputer.\n"
+                          "Jika sepal sudah berjalan, jendelanya dibawa ke depan.\n"
+                          "\n"
+                          "Opsi:\n"
+                          "  -h, --help     Tampilkan bantuan ini lalu keluar.\n"
+                          "  -v, --version  Tampilkan versi lalu keluar.\n");
+}
+
+} // namespace
+
+std::optional<QString> informationRequested(const QStringList &arguments) {
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            return usage();
+        }
+        if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
+            return QStringLiteral("sepal %1\n").arg(programVersion());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace sepal
