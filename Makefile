@@ -1,6 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
 .PHONY: run test deps configure build bench asan fuzz format screenshots
 
@@ -38,3 +39,18 @@ fuzz: deps
 
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+
+.PHONY: install package package-test
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A .deb of a release build under build-release/.
+package: deps
+	cmake --preset release -B build-release
+	cmake --build build-release -j $(JOBS) --target sepal
+	cd build-release && cpack
+
+# Installs that .deb on this system, checks it and removes it again: not part of `make test`.
+package-test: package
+	scripts/package-test build-release

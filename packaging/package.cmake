@@ -1,0 +1,20 @@
+# `make package`: a Debian package of a release build. Its dependencies are the packages of the
+# shared libraries the program really links, as dpkg-shlibdeps finds them.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sepal)
+set(CPACK_PACKAGE_VENDOR Lumewright)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "password manager for one person on one computer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "sepal keeps your logins in one encrypted vault file on this computer, opened with a master password. It generates passwords and passphrases, reports weak, reused, old and breached passwords, keeps copied secrets out of clipboard history and locks itself when idle, when the screen locks and before the computer sleeps. Its screens speak Indonesian.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${SEPAL_BUILD_NUMBER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumewright")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SEPAL_WEB_HOST})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt opens its window on Wayland through this plug-in, else through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+include(CPack)
