@@ -3,15 +3,54 @@
 #include "ui/shell/theme.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#ifdef SEPAL_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
 namespace sepal {
 
 namespace {
 constexpr qreal tooltipRadius = 6;
+
+QPainterPath tooltipShape(const QRect &rect) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), tooltipRadius, tooltipRadius);
+    return path;
+}
+
+// Whether a window can show what lies behind it. An X11 display without a compositing manager
+// shows transparent pixels black.
+bool translucentWindowsWork() {
+#ifdef SEPAL_HAVE_XCB
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        return true;
+    xcb_connection_t *connection = x11->connection();
+    const char name[] = "_NET_WM_CM_S0";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name),
+                              nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
+                                      nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
+#else
+    return true;
+#endif
+}
 
 bool isTooltip(const QWidget *widget) {
     return widget && widget->inherits("QTipLabel");
@@ -42,7 +81,13 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     case SH_ScrollBar_Transient:
         return 0;
     case SH_ToolTip_Mask:
-        // The rounded corners come from a translucent window, drawn anti-aliased.
+        // The rounded corners come from a translucent window, drawn anti-aliased; where windows
+        // cannot be translucent, a mask cuts them.
+        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData);
+            mask && option && !(widget && widget->testAttribute(Qt::WA_TranslucentBackground))) {
+            mask->region = QRegion(tooltipShape(option->rect).toFillPolygon().toPolygon());
+            return 1;
+        }
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
@@ -52,7 +97,7 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
 void AppStyle::polish(QWidget *widget) {
     QProxyStyle::polish(widget);
     if (isTooltip(widget)) {
-        widget->setAttribute(Qt::WA_TranslucentBackground);
+        widget->setAttribute(Qt::WA_TranslucentBackground, translucentWindowsWork());
         widget->setContentsMargins(tooltipPadding.left() - 1, tooltipPadding.top() - 1,
                                    tooltipPadding.right() - 1, tooltipPadding.bottom() - 1);
     } else if (isOwnedWindow(widget)) {

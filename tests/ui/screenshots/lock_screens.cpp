@@ -14,7 +14,9 @@
 #include "core/password_tools.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QLineEdit>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -68,6 +70,21 @@ void setupFailed(Shooter &shooter) {
     QTest::keyClick(setup->confirmField()->editor(), Qt::Key_Return);
     waitUntil([&] { return !setup->isBusy(); });
     shooter.save(&shell, QStringLiteral("setup-failed"));
+}
+
+// The text field's context menu in the theme of its screen.
+void contextMenu(Shooter &shooter) {
+    Shooter::Scene scene(shooter.brightness());
+    scene.vault.init();
+    auto *setup = qobject_cast<SetupScreen *>(scene.shell.currentScreen());
+    QTest::keyClicks(setup->passwordField()->editor(), goodPassword);
+    QLineEdit *line = setup->passwordField()->lineEdit();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            line->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(line, &event);
+    QWidget *menu = QApplication::activePopupWidget();
+    shooter.save(menu, QStringLiteral("context-menu"));
+    menu->close();
 }
 
 // A low window at the smallest size the main window allows: the column scrolls.
@@ -209,6 +226,7 @@ void unlockTouch(Shooter &shooter) {
 SEPAL_SCENE(setupScreens);
 SEPAL_SCENE(setupFailed);
 SEPAL_SCENE(setupLowWindow);
+SEPAL_SCENE(contextMenu);
 SEPAL_SCENE(setupBusy);
 SEPAL_SCENE(unlockMaster);
 SEPAL_SCENE(unlockDamaged);
