@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "core/app_info.h"
 #include "linux/linux_host.h"
+#include "linux/x11_activation.h"
 #include "main_window.h"
 #include "single_instance.h"
 
@@ -35,6 +36,7 @@ void bringToFront(QWidget &window, const QByteArray &token) {
     window.show();
     window.raise();
     window.activateWindow();
+    sepal::activateForLaunch(window, token);
 }
 
 } // namespace
@@ -46,6 +48,8 @@ int main(int argc, char *argv[]) {
         return 0;
     }
 
+    // Read before Qt starts: its display plug-ins take these variables out of the environment.
+    const QByteArray launchToken = activationToken();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lumewright"));
     QApplication::setApplicationName(QStringLiteral("sepal"));
@@ -54,7 +58,7 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(SEPAL_APP_ID));
 
     sepal::SingleInstance instance(sepal::SingleInstance::socketPathForThisUser());
-    switch (instance.start(activationToken())) {
+    switch (instance.start(launchToken)) {
     case sepal::SingleInstance::Role::handedOver:
         return 0;
     case sepal::SingleInstance::Role::noAnswer:

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -33,6 +34,91 @@ public:
 
 private:
     QProcess _process;
+};
+
+// An X server of the test's own.
+class XServer {
+public:
+    XServer() {
+        // The server picks a free display and writes its number to standard output.
+        _process.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    }
+    ~XServer() {
+        _process.terminate();
+        _process.waitForFinished();
+    }
+
+    // ":N" once the server is up, empty if it did not start.
+    QString display() {
+        if (_display.isEmpty() && _process.waitForStarted() &&
+            QTest::qWaitFor([this] { return _process.canReadLine(); }, 10000)) {
+            _display = QLatin1Char(':') + QString::fromLatin1(_process.readLine().trimmed());
+        }
+        return _display;
+    }
+
+private:
+    QProcess _process;
+    QString _display;
+};
+
+// A client that hears the requests other clients send to the root window: window activation
+// and startup notification messages.
+class RootListener {
+public:
+    explicit RootListener(const QString &display)
+        : _connection(xcb_connect(display.toLatin1().constData(), nullptr)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(_connection)).data->root;
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(_connection, root, XCB_CW_EVENT_MASK, &events);
+        _activeWindow = atom("_NET_ACTIVE_WINDOW");
+        xcb_flush(_connection);
+    }
+    ~RootListener() { xcb_disconnect(_connection); }
+
+    bool connected() const { return xcb_connection_has_error(_connection) == 0; }
+
+    // The times of the activation requests and the startup messages heard so far.
+    QList<uint32_t> activationTimes;
+    QList<QByteArray> startupMessages;
+
+    void read() {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(_connection)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                take(*reinterpret_cast<xcb_client_message_event_t *>(event));
+            }
+            std::free(event);
+        }
+    }
+
+private:
+    xcb_atom_t atom(const char *name) {
+        const auto cookie = xcb_intern_atom(_connection, 0, uint16_t(qstrlen(name)), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(_connection, cookie, nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    void take(const xcb_client_message_event_t &message) {
+        if (message.type == _activeWindow && message.format == 32) {
+            activationTimes << message.data.data32[1];
+        } else if (message.format == 8) {
+            const char *bytes = reinterpret_cast<const char *>(message.data.data8);
+            const qsizetype end = QByteArrayView(bytes, 20).indexOf('\0');
+            _pending += QByteArray(bytes, end < 0 ? 20 : end);
+            if (end >= 0) {
+                startupMessages << _pending;
+                _pending.clear();
+            }
+        }
+    }
+
+    xcb_connection_t *_connection;
+    xcb_atom_t _activeWindow = XCB_ATOM_NONE;
+    QByteArray _pending;
 };
 
 } // namespace
@@ -113,6 +199,40 @@ private slots:
         QVERIFY(another.process().waitForFinished(20000));
         QCOMPARE(another.process().exitCode(), 0);
         QCOMPARE(next.process().state(), QProcess::Running);
+    }
+
+    void onX11TheLaunchTimeActivatesAndTheBusyCursorEnds() {
+        XServer server;
+        const QString display = server.display();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+        RootListener listener(display);
+        QVERIFY(listener.connected());
+        const auto onX11 = [&](Program &program) {
+            QProcessEnvironment environment = program.process().processEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            environment.insert(QStringLiteral("DISPLAY"), display);
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            return environment;
+        };
+
+        Program first(_home->path());
+        first.process().setProcessEnvironment(onX11(first));
+        first.process().start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(_socket), 20000);
+
+        Program second(_home->path());
+        QProcessEnvironment environment = onX11(second);
+        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                           QStringLiteral("menu-7-host-sepal_TIME4242"));
+        second.process().setProcessEnvironment(environment);
+        second.process().start();
+        QVERIFY(second.process().waitForFinished(20000));
+        QCOMPARE(second.process().exitCode(), 0);
+
+        QTRY_VERIFY((listener.read(), !listener.startupMessages.isEmpty()));
+        QCOMPARE(listener.activationTimes, QList<uint32_t>{4242});
+        QCOMPARE(listener.startupMessages,
+                 QList<QByteArray>{"remove: ID=\"menu-7-host-sepal_TIME4242\""});
     }
 
 private:
