@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace sepal {
 
 namespace {
@@ -70,6 +72,19 @@ QWidget *overlayHost(QWidget *context) {
 
 void markOverlayHost(QWidget *screen) {
     screen->setProperty(hostProperty, true);
+}
+
+bool hasOpenDialog(const QWidget *host) {
+    const auto dialogs = host->findChildren<DialogOverlay *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(dialogs.cbegin(), dialogs.cend(),
+                       [](const DialogOverlay *dialog) { return !dialog->isClosing(); });
+}
+
+void dismissDialogs(QWidget *host) {
+    for (DialogOverlay *dialog : host->findChildren<DialogOverlay *>(Qt::FindDirectChildrenOnly)) {
+        dialog->hide();
+        dialog->dismiss();
+    }
 }
 
 DialogOverlay::DialogOverlay(QWidget *context, int cardWidth)

@@ -21,6 +21,14 @@ void markOverlayHost(QWidget *screen);
 
 class DialogOutcome;
 
+// Whether a dialog that has not begun to close is open over `host`.
+bool hasOpenDialog(const QWidget *host);
+
+// Closes every dialog over `host` at once, without its fade: each awaiting coroutine resumes with
+// no result. The shell calls it when it leaves a screen, so nothing of the vault stays on view
+// above the unlock screen.
+void dismissDialogs(QWidget *host);
+
 // A modal dialog drawn inside the window: a barrier that dims the screen, and a centred card.
 // Escape or a click on the barrier closes it with no result.
 class DialogOverlay : public QWidget {

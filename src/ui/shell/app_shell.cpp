@@ -13,16 +13,6 @@
 
 namespace sepal {
 
-namespace {
-
-// Stands in for the home screen until it exists: the open vault on the theme's background.
-class HomePlaceholder : public QWidget {
-public:
-    explicit HomePlaceholder(QWidget *parent) : QWidget(parent) { setAutoFillBackground(true); }
-};
-
-} // namespace
-
 AppShell::AppShell(VaultController &controller, QWidget *parent)
     : QWidget(parent), _controller(controller), _appearance(new SystemAppearance(this)),
       _theme(new ThemeController(this, _appearance->brightness())) {
@@ -60,6 +50,10 @@ void AppShell::rebuild() {
     const bool fromLoading = _key == keyFor(VaultStatus::loading);
     _key = key;
     QWidget *outgoing = _screen;
+    // Dialogs of the screen that goes close now, before the fade: a locked vault shows nothing
+    // of itself, and what they would have given back is dropped.
+    if (outgoing)
+        dismissDialogs(outgoing);
     _screen = makeScreen(_controller.status());
     _screen->setObjectName(key);
     markOverlayHost(_screen);
@@ -84,7 +78,7 @@ QWidget *AppShell::makeScreen(VaultStatus status) {
     case VaultStatus::locked:
         return new UnlockScreen(_controller, this);
     case VaultStatus::unlocked:
-        return new HomePlaceholder(this);
+        return new HomeScreen(_controller, _homeOptions, this);
     }
     auto *loading = new QWidget(this);
     loading->setAutoFillBackground(true);

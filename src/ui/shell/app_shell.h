@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/vault_controller.h"
+#include "ui/screens/home_screen.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,6 +27,9 @@ public:
 
     static QString keyFor(VaultStatus status);
 
+    // What the next home screens are built with (tests: a short idle time, a stand-in feed).
+    void setHomeOptions(HomeOptions options) { _homeOptions = std::move(options); }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -39,6 +43,7 @@ private:
     ThemeController *_theme;
     QPointer<QWidget> _screen;
     QString _key;
+    HomeOptions _homeOptions;
 };
 
 } // namespace sepal

@@ -1,0 +1,304 @@
+#include "ui/screens/entry_list.h"
+
+#include "ui/controls/app_icon_button.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/entry_avatar.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/themed_label.h"
+#include "ui/shell/platform.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace sepal {
+
+// Model
+
+void EntryListModel::setEntries(const QList<Entry> &entries) {
+    _entries = entries;
+    _haystacks.clear();
+    _haystacks.reserve(_entries.size());
+    for (const Entry &entry : _entries)
+        _haystacks.append({entry.title.toLower(), entry.username.toLower(), entry.url.toLower()});
+    _refilter(false);
+}
+
+void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
+    const QString query = search.trimmed().toLower();
+    if (favoritesOnly == _favoritesOnly && query == _query)
+        return;
+    // A longer query keeps a subset of what the shorter one kept: only those need a look.
+    const bool narrowing = favoritesOnly == _favoritesOnly && query.contains(_query);
+    _favoritesOnly = favoritesOnly;
+    _query = query;
+    _refilter(narrowing);
+}
+
+bool EntryListModel::_matches(qsizetype index) const {
+    if (_favoritesOnly && !_entries[index].favorite)
+        return false;
+    if (_query.isEmpty())
+        return true;
+    const Haystack &hay = _haystacks[index];
+    return hay.title.contains(_query) || hay.username.contains(_query) || hay.url.contains(_query);
+}
+
+void EntryListModel::_refilter(bool narrowing) {
+    beginResetModel();
+    QList<qsizetype> kept;
+    if (narrowing) {
+        kept.reserve(_visible.size());
+        for (const qsizetype index : std::as_const(_visible))
+            if (_matches(index))
+                kept.append(index);
+    } else {
+        kept.reserve(_entries.size());
+        for (qsizetype index = 0; index < _entries.size(); ++index)
+            if (_matches(index))
+                kept.append(index);
+    }
+    _visible = std::move(kept);
+    endResetModel();
+}
+
+void EntryListModel::setDisplayedId(const std::optional<QString> &id) {
+    if (id == _displayedId)
+        return;
+    const int before = _displayedId ? rowOf(*_displayedId) : -1;
+    _displayedId = id;
+    const int after = id ? rowOf(*id) : -1;
+    for (const int row : {before, after})
+        if (row >= 0)
+            emit dataChanged(index(row), index(row));
+}
+
+int EntryListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(_visible.size());
+}
+
+QVariant EntryListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= _visible.size())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return entryAt(index.row()).title;
+    return {};
+}
+
+int EntryListModel::rowOf(const QString &id) const {
+    for (qsizetype row = 0; row < _visible.size(); ++row)
+        if (_entries[_visible[row]].id == id)
+            return int(row);
+    return -1;
+}
+
+// Tile
+
+namespace {
+constexpr int sideInset = 8;
+constexpr int avatarSize = 32;
+constexpr int starSize = 12;
+} // namespace
+
+QString EntryTileDelegate::subtitleOf(const Entry &entry) {
+    return entry.username.isEmpty() ? Entry::domainOf(entry.url) : entry.username;
+}
+
+QSize EntryTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
+    return {option.rect.width(), tileHeight};
+}
+
+void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const {
+    const auto *model = static_cast<const EntryListModel *>(index.model());
+    const Entry &entry = model->entryAt(index.row());
+    const AppColors colors = AppColors::of(option.widget);
+    const qreal ratio = option.widget ? option.widget->devicePixelRatioF() : 1.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const QRectF tile = QRectF(option.rect).adjusted(sideInset, 1, -sideInset, -1);
+    const bool selected = model->displayedId() == entry.id;
+    if (selected || (option.state & QStyle::State_MouseOver)) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(selected ? colors.surface : withOpacity(colors.surface, 0.6));
+        painter->drawRoundedRect(tile, 6, 6);
+    }
+
+    const QRectF avatar(tile.left() + 8, tile.center().y() - avatarSize / 2.0, avatarSize,
+                        avatarSize);
+    painter->setPen(QPen(colors.border, 1));
+    painter->setBrush(selected ? colors.background : colors.surface);
+    painter->drawRoundedRect(avatar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter->setPen(colors.textMuted);
+    painter->setFont(uiFont(13, QFont::DemiBold));
+    painter->drawText(avatar, Qt::AlignCenter, EntryAvatar::letterFor(entry.title));
+
+    qreal right = tile.right() - 10;
+    if (entry.favorite) {
+        const QPointF at(right - starSize, tile.center().y() - starSize / 2.0);
+        painter->drawPixmap(
+            at, iconPixmap(QStringLiteral("star-filled"), colors.warning, starSize, ratio));
+        right -= starSize + 8;
+    }
+    const qreal left = avatar.right() + 10;
+    const int width = int(right - left);
+    const QString subtitle = subtitleOf(entry);
+    const QFont titleFont = uiFont(13, QFont::Medium);
+    const QFont subtitleFont = uiFont(12);
+    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics subtitleMetrics(subtitleFont);
+    const int lines = titleMetrics.height() + (subtitle.isEmpty() ? 0 : subtitleMetrics.height());
+    qreal y = tile.center().y() - lines / 2.0;
+    painter->setFont(titleFont);
+    painter->setPen(colors.text);
+    painter->drawText(QRectF(left, y, width, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(entry.title, Qt::ElideRight, width));
+    if (!subtitle.isEmpty()) {
+        y += titleMetrics.height();
+        painter->setFont(subtitleFont);
+        painter->setPen(colors.textMuted);
+        painter->drawText(QRectF(left, y, width, subtitleMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          subtitleMetrics.elidedText(subtitle, Qt::ElideRight, width));
+    }
+    painter->restore();
+}
+
+// Pane
+
+EntryListPane::EntryListPane(QWidget *parent)
+    : QWidget(parent), _model(new EntryListModel(this)), _view(new QListView(this)) {
+    setFixedWidth(paneWidth);
+    // A click on a tile or the pane's background leaves the keyboard in the search field.
+    setFocusPolicy(Qt::ClickFocus);
+
+    TextFieldOptions options;
+    options.hint = QStringLiteral("Cari  ") + shortcutLabel(QStringLiteral("⌘F"));
+    options.prefixIcon = QStringLiteral("search");
+    _search = new AppTextField(options, this);
+    _search->setObjectName(QStringLiteral("search"));
+    _search->editor()->installEventFilter(this);
+    setFocusProxy(_search);
+    connect(_search->lineEdit(), &QLineEdit::textChanged, this, &EntryListPane::searchChanged);
+
+    _addButton = new AppIconButton(
+        QStringLiteral("plus"),
+        QStringLiteral("Entri baru  ") + shortcutLabel(QStringLiteral("⌘N")), 30, this);
+    _addButton->setOnTap([this] { emit addRequested(); });
+    _importButton = new AppIconButton(
+        QStringLiteral("download"),
+        QStringLiteral("Impor dari Chrome  ") + shortcutLabel(QStringLiteral("⌘⇧I")), 30, this);
+    _importButton->setOnTap([this] { emit importRequested(); });
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(12, 12, 12, 8);
+    searchRow->setSpacing(4);
+    searchRow->addWidget(_search, 1);
+    searchRow->addSpacing(2);
+    searchRow->addWidget(_addButton);
+    searchRow->addWidget(_importButton);
+
+    _view->setModel(_model);
+    _view->setItemDelegate(new EntryTileDelegate(_view));
+    _view->setUniformItemSizes(true);
+    _view->setFrameShape(QFrame::NoFrame);
+    _view->setFocusPolicy(Qt::NoFocus);
+    _view->setSelectionMode(QAbstractItemView::NoSelection);
+    _view->setMouseTracking(true);
+    _view->viewport()->setAttribute(Qt::WA_Hover);
+    _view->viewport()->setAutoFillBackground(false);
+    _view->setAutoFillBackground(false);
+    _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _view->viewport()->setCursor(Qt::PointingHandCursor);
+    connect(_view, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit entryClicked(_model->entryAt(index.row()).id);
+    });
+
+    _empty = new ThemedLabel(QString(), &AppColors::textMuted, 13, this);
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(searchRow);
+    column->addWidget(_view, 1);
+    column->addWidget(_empty, 1);
+    refresh();
+}
+
+QString EntryListPane::searchText() const {
+    return _search->text();
+}
+
+void EntryListPane::clearSearch() {
+    _search->clear();
+}
+
+QString EntryListPane::emptyText() const {
+    return _empty->isVisibleTo(this) ? _empty->text() : QString();
+}
+
+void EntryListPane::setEntries(const QList<Entry> &entries) {
+    const int scrolled = _view->verticalScrollBar()->value();
+    _model->setEntries(entries);
+    refresh();
+    // Laid out now, so the old position is in range: an edit does not jump the list to the top.
+    _view->doItemsLayout();
+    _view->verticalScrollBar()->setValue(scrolled);
+}
+
+void EntryListPane::refresh() {
+    const bool none = _model->rowCount() == 0;
+    _empty->setText(_model->vaultIsEmpty() ? QStringLiteral("Vault masih kosong")
+                                           : QStringLiteral("Tidak ada hasil"));
+    _view->setVisible(!none);
+    _empty->setVisible(none);
+}
+
+void EntryListPane::scrollToRow(int row) {
+    if (row >= 0)
+        _view->scrollTo(_model->index(row));
+}
+
+bool EntryListPane::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != _search->editor() || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Down:
+        emit moveRequested(1);
+        return true;
+    case Qt::Key_Up:
+        emit moveRequested(-1);
+        return true;
+    case Qt::Key_Escape:
+        if (_search->text().isEmpty())
+            return false;
+        _search->clear();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit copyRequested();
+        _search->focusEditor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EntryListPane::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), AppColors::of(this).background);
+}
+
+} // namespace sepal

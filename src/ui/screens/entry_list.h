@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/entry.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <optional>
+
+class QListView;
+
+namespace sepal {
+
+class AppIconButton;
+class AppTextField;
+class ThemedLabel;
+
+// The entries the list shows: the vault's entries in the controller's order, kept when they are
+// favourites (if asked) and when the lower-cased title, username or website holds the query.
+class EntryListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The whole vault; filtered again with the current filter.
+    void setEntries(const QList<Entry> &entries);
+    bool holds(const QList<Entry> &entries) const { return _entries.isSharedWith(entries); }
+    void setFilter(bool favoritesOnly, const QString &search);
+    // The tile drawn selected.
+    void setDisplayedId(const std::optional<QString> &id);
+    std::optional<QString> displayedId() const { return _displayedId; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const Entry &entryAt(int row) const { return _entries[_visible[row]]; }
+    // The row of the visible entry with this id, or -1.
+    int rowOf(const QString &id) const;
+    bool vaultIsEmpty() const { return _entries.isEmpty(); }
+
+private:
+    struct Haystack {
+        QString title;
+        QString username;
+        QString url;
+    };
+    bool _matches(qsizetype index) const;
+    void _refilter(bool narrowing);
+
+    QList<Entry> _entries;
+    QList<Haystack> _haystacks;
+    QList<qsizetype> _visible;
+    bool _favoritesOnly = false;
+    QString _query;
+    std::optional<QString> _displayedId;
+};
+
+// Paints one entry as a tile: avatar, title, username or domain, and a star for a favourite.
+class EntryTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int tileHeight = 52;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The second line of a tile: the username, else the website's domain.
+    static QString subtitleOf(const Entry &entry);
+};
+
+// The middle column: the search row, the list of tiles, or a centred text when nothing shows.
+// Clicks anywhere in it keep the keyboard in the search field.
+class EntryListPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int paneWidth = 300;
+
+    explicit EntryListPane(QWidget *parent = nullptr);
+
+    EntryListModel *model() const { return _model; }
+    AppTextField *searchField() const { return _search; }
+    QString searchText() const;
+    void clearSearch();
+    QListView *view() const { return _view; }
+    AppIconButton *addButton() const { return _addButton; }
+    AppIconButton *importButton() const { return _importButton; }
+    // The centred text shown instead of an empty list; empty while the list shows.
+    QString emptyText() const;
+
+    // The vault's entries after a change, keeping the list's scroll position.
+    void setEntries(const QList<Entry> &entries);
+    // Shows the list or the empty text after the model changed.
+    void refresh();
+    void scrollToRow(int row);
+
+signals:
+    void searchChanged(const QString &text);
+    void entryClicked(const QString &id);
+    void addRequested();
+    void importRequested();
+    void moveRequested(int step);
+    void copyRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    EntryListModel *_model;
+    AppTextField *_search;
+    AppIconButton *_addButton;
+    AppIconButton *_importButton;
+    QListView *_view;
+    ThemedLabel *_empty;
+};
+
+} // namespace sepal

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/app_info.h"
+#include "core/vault_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+
+namespace sepal {
+
+class EntryListPane;
+class HomeDetailPane;
+class HomeSidebar;
+
+enum class Section { all, favorites, health, generator, security };
+
+// What the home screen is built with; tests shorten the idle time and stand in for the feed.
+struct HomeOptions {
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(300);
+    std::function<QCoro::Task<std::optional<AppUpdate>>()> checkUpdate = [] {
+        return checkForUpdate();
+    };
+};
+
+// The hub after unlocking: sidebar, entry list and detail or one tool view; the keyboard map of
+// the window, the idle lock, the update banner and the notices.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    HomeScreen(VaultController &controller, HomeOptions options = {}, QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+    Section section() const { return _section; }
+    std::optional<QString> selectedId() const { return _selected; }
+    // The entry the detail pane shows: the selected one, else the first visible one.
+    std::optional<Entry> displayedEntry() const;
+    std::optional<AppUpdate> knownUpdate() const { return _update; }
+    bool isIdleTimerActive() const { return _idle.isActive(); }
+    int idleRemainingMs() const { return _idle.remainingTime(); }
+
+    HomeSidebar *sidebar() const { return _sidebar; }
+    EntryListPane *listPane() const { return _list; }
+    // The tool view of the current section; null for the list sections.
+    QWidget *toolView() const { return _tool; }
+    HomeDetailPane *detailPane() const { return _detailPane; }
+
+    // Chooses a section; in the list sections the selection moves to the first visible entry
+    // when the search hides it.
+    void select(Section section);
+    void focusSearch();
+    // The action the health view is given: the login in the list, with the search cleared.
+    void openEntry(const QString &id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _refresh();
+    void _refreshCounts();
+    void _refreshDetail();
+    void _setSelected(std::optional<QString> id);
+    void _setSection(Section section, bool reconcileSelection);
+    void _onSearchChanged(const QString &text);
+    void _moveSelection(int step);
+    void _showTool(Section section);
+    bool _handleShortcut(const QKeyEvent &key);
+    bool _dialogOpen() const;
+    bool _isPointerOverHome(QObject *watched, QEvent *event) const;
+    void _resetIdle();
+    void _firstFrame();
+
+    QCoro::Task<> _copySelected(bool username = false);
+    QCoro::Task<> _add();
+    QCoro::Task<> _import();
+    QCoro::Task<> _checkForUpdate();
+
+    VaultController &_controller;
+    HomeOptions _options;
+    Section _section = Section::all;
+    Section _toolSection = Section::all;
+    std::optional<QString> _selected;
+    std::optional<AppUpdate> _update;
+    QTimer _idle;
+    bool _shownOnce = false;
+
+    HomeSidebar *_sidebar;
+    QStackedWidget *_content;
+    QWidget *_listPage;
+    EntryListPane *_list;
+    HomeDetailPane *_detailPane;
+    QPointer<QWidget> _tool;
+};
+
+} // namespace sepal

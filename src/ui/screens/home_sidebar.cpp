@@ -1,0 +1,261 @@
+#include "ui/screens/home_sidebar.h"
+
+#include "ui/controls/app_mark.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/themed_label.h"
+#include "ui/shell/platform.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace sepal {
+
+namespace {
+
+constexpr int iconSize = 16;
+
+// A widget that runs an action on a click and tracks the pointer over it.
+class Clickable : public QWidget {
+public:
+    explicit Clickable(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+    void setOnTap(std::function<void()> action) { _onTap = std::move(action); }
+
+protected:
+    void enterEvent(QEnterEvent *) override {
+        _hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override {
+        _hovered = false;
+        update();
+    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (_onTap && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint())) {
+            const auto action = _onTap;
+            action();
+        }
+    }
+    bool _hovered = false;
+
+private:
+    std::function<void()> _onTap;
+};
+
+// One line of the sidebar: icon, label and an optional trailing text.
+class NavItem : public Clickable {
+public:
+    static constexpr int itemHeight = 32;
+
+    NavItem(const QString &icon, const QString &label, QWidget *parent)
+        : Clickable(parent), _icon(icon), _label(label) {
+        setFixedHeight(itemHeight);
+        setAccessibleName(label);
+    }
+    void setSelected(bool selected) {
+        _selected = selected;
+        update();
+    }
+    void setTrailing(const QString &text, QColor AppColors::*role) {
+        _trailing = text;
+        _trailingRole = role;
+        update();
+    }
+    QString trailing() const { return _trailing; }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (_selected || _hovered) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(_selected ? colors.hover : withOpacity(colors.hover, 0.55));
+            painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        const QColor iconColor = _selected ? colors.text : colors.textMuted;
+        painter.drawPixmap(QPointF(10, (height() - iconSize) / 2.0),
+                           iconPixmap(_icon, iconColor, iconSize, devicePixelRatioF()));
+        int right = width() - 10;
+        if (!_trailing.isEmpty()) {
+            const QFont font = uiFont(12, QFont::Medium);
+            painter.setFont(font);
+            painter.setPen(colors.*_trailingRole);
+            const int advance = QFontMetrics(font).horizontalAdvance(_trailing);
+            painter.drawText(QRect(right - advance, 0, advance, height()),
+                             Qt::AlignRight | Qt::AlignVCenter, _trailing);
+            right -= advance + 8;
+        }
+        const QFont font = uiFont(13, _selected ? QFont::DemiBold : QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(colors.text);
+        const int left = 10 + iconSize + 10;
+        painter.drawText(QRect(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(_label, Qt::ElideRight, right - left));
+    }
+
+private:
+    QString _icon;
+    QString _label;
+    QString _trailing;
+    QColor AppColors::*_trailingRole = &AppColors::textMuted;
+    bool _selected = false;
+};
+
+// "Versi … tersedia": a click opens the download page.
+class UpdateBanner : public Clickable {
+public:
+    UpdateBanner(const AppUpdate &update, QWidget *parent) : Clickable(parent) {
+        setObjectName(QStringLiteral("updateBanner"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 9, 10, 9);
+        row->setSpacing(10);
+        _icon = new QWidget(this);
+        _icon->setFixedSize(iconSize, iconSize);
+        _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto *title =
+            new ThemedLabel(QStringLiteral("Versi ") + update.version + QStringLiteral(" tersedia"),
+                            &AppColors::text, 12, this, QFont::DemiBold);
+        auto *hint = new ThemedLabel(QStringLiteral("Klik untuk mengunduh"), &AppColors::textMuted,
+                                     12, this);
+        for (QWidget *label : {static_cast<QWidget *>(title), static_cast<QWidget *>(hint)}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(label);
+        }
+        row->addWidget(_icon, 0, Qt::AlignTop);
+        row->addLayout(texts, 1);
+        const QUrl url(update.downloadUrl);
+        setOnTap([url] { openUrl(url); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.border, 1));
+        painter.setBrush(_hovered ? colors.hover : colors.background);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.drawPixmap(_icon->pos(), iconPixmap(QStringLiteral("download"), colors.text,
+                                                    iconSize, devicePixelRatioF()));
+    }
+
+private:
+    QWidget *_icon;
+};
+
+NavItem *nav(QWidget *item) {
+    return static_cast<NavItem *>(item);
+}
+
+} // namespace
+
+HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
+    setFixedWidth(sidebarWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 18, 12, 14);
+    column->setSpacing(2);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 0, 0);
+    header->setSpacing(10);
+    header->addWidget(new AppMark(30, this));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(
+        new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, 15, this, QFont::DemiBold));
+    names->addWidget(new ProductTagline(7, this), 0, Qt::AlignLeft);
+    header->addLayout(names, 1);
+    column->addLayout(header);
+    column->addSpacing(22);
+
+    struct Spec {
+        Section section;
+        const char *icon;
+        const char *label;
+    };
+    const Spec specs[] = {{Section::all, "layout-grid", "Semua"},
+                          {Section::favorites, "star", "Favorit"},
+                          {Section::health, "shield", "Kesehatan"},
+                          {Section::generator, "sparkles", "Generator"},
+                          {Section::security, "shield-check", "Keamanan"}};
+    for (const Spec &spec : specs) {
+        auto *item =
+            new NavItem(QString::fromLatin1(spec.icon), QString::fromUtf8(spec.label), this);
+        const Section section = spec.section;
+        item->setOnTap([this, section] { emit sectionChosen(section); });
+        _items[int(section)] = item;
+    }
+    column->addWidget(_items[int(Section::all)]);
+    column->addWidget(_items[int(Section::favorites)]);
+    column->addSpacing(18);
+    auto *tools =
+        new ThemedLabel(QStringLiteral("Alat"), &AppColors::textFaint, 11, this, QFont::Medium);
+    tools->setContentsMargins(10, 0, 0, 4);
+    column->addWidget(tools);
+    column->addWidget(_items[int(Section::health)]);
+    column->addWidget(_items[int(Section::generator)]);
+    column->addStretch(1);
+
+    _bannerSlot = new QVBoxLayout;
+    _bannerSlot->setContentsMargins(0, 0, 0, 10);
+    column->addLayout(_bannerSlot);
+    column->addWidget(_items[int(Section::security)]);
+    auto *lock = new NavItem(QStringLiteral("lock"), QStringLiteral("Kunci"), this);
+    lock->setTrailing(shortcutLabel(QStringLiteral("⌘L")), &AppColors::textFaint);
+    lock->setOnTap([this] { emit lockRequested(); });
+    _lock = lock;
+    column->addWidget(_lock);
+    column->addSpacing(14);
+    _maker = new DeveloperMark(11, this);
+    _maker->setOnTap([this] { emit aboutRequested(); }, QStringLiteral("Tentang sepal"));
+    column->addWidget(_maker, 0, Qt::AlignHCenter);
+    setSection(Section::all);
+}
+
+void HomeSidebar::setSection(Section section) {
+    for (int i = 0; i < 5; ++i)
+        nav(_items[i])->setSelected(i == int(section));
+}
+
+void HomeSidebar::setCounts(int all, int favorites, int flagged) {
+    nav(_items[int(Section::all)])
+        ->setTrailing(QString::number(all),
+                      all > 0 ? &AppColors::textMuted : &AppColors::textFaint);
+    nav(_items[int(Section::favorites)])
+        ->setTrailing(favorites > 0 ? QString::number(favorites) : QString(),
+                      &AppColors::textMuted);
+    nav(_items[int(Section::health)])
+        ->setTrailing(flagged > 0 ? QString::number(flagged) : QString(), &AppColors::danger);
+}
+
+void HomeSidebar::setUpdate(const std::optional<AppUpdate> &update) {
+    delete _banner;
+    _banner = nullptr;
+    if (!update)
+        return;
+    _banner = new UpdateBanner(*update, this);
+    _bannerSlot->addWidget(_banner);
+}
+
+QWidget *HomeSidebar::item(Section section) const {
+    return _items[int(section)];
+}
+
+QString HomeSidebar::countText(Section section) const {
+    return nav(_items[int(section)])->trailing();
+}
+
+void HomeSidebar::paintEvent(QPaintEvent *) {
+    QPainter(this).fillRect(rect(), AppColors::of(this).sidebar);
+}
+
+} // namespace sepal

@@ -1,0 +1,233 @@
+// The home screen over time: the idle lock, dialogs at a lock, failed saves, the update banner
+// and the notice after the fingerprints changed.
+#include "ui/home_harness.h"
+#include "vault_fixture.h"
+
+#include "ui/controls/confirm_dialog.h"
+#include "ui/shell/platform.h"
+
+#include <QWheelEvent>
+
+using namespace sepal;
+using namespace sepal::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto longIdle = 10s;
+
+int idleLeft(const HomeHarness &h) {
+    return h.home()->idleRemainingMs();
+}
+
+// Waits until the idle timer has visibly run down, so a restart shows.
+void letIdleRunDown(const HomeHarness &h) {
+    QTest::qWait(300);
+    QVERIFY(idleLeft(h) <= 9'750);
+}
+
+bool idleRestarted(const HomeHarness &h) {
+    return idleLeft(h) >= 9'900;
+}
+
+} // namespace
+
+class TestHomeLifecycle : public QObject {
+    Q_OBJECT
+private slots:
+    void withoutInputTheVaultLocks() {
+        HomeHarness h(200ms);
+        QVERIFY(h.home()->isIdleTimerActive());
+        QTRY_COMPARE(h.controller().status(), VaultStatus::locked);
+        QCOMPARE(h.shell.currentKey(), QStringLiteral("locked"));
+    }
+
+    void inputRestartsTheIdleTime_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("underDialog");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("pointer move over home") << "move" << false << true;
+        QTest::newRow("pointer press over home") << "press" << false << true;
+        QTest::newRow("wheel over home") << "wheel" << false << true;
+        QTest::newRow("key press") << "key" << false << true;
+        QTest::newRow("key press in a dialog") << "key" << true << true;
+        QTest::newRow("pointer move under a dialog") << "move" << true << false;
+        QTest::newRow("wheel under a dialog") << "wheel" << true << false;
+    }
+
+    void inputRestartsTheIdleTime() {
+        QFETCH(QString, input);
+        QFETCH(bool, underDialog);
+        QFETCH(bool, restarts);
+        HomeHarness h(longIdle);
+        h.add(QStringLiteral("Alpha"));
+        std::optional<QCoro::Task<bool>> asked;
+        if (underDialog)
+            asked.emplace(confirm(h.home(), QStringLiteral("?"), QStringLiteral("Hapus")));
+        letIdleRunDown(h);
+        const QPoint point(600, 400);
+        if (input == QStringLiteral("move")) {
+            QTest::mouseMove(&h.shell, point);
+            QTest::mouseMove(&h.shell, point + QPoint(10, 10));
+        } else if (input == QStringLiteral("press")) {
+            QTest::mouseClick(h.home()->sidebar(), Qt::LeftButton, {}, QPoint(100, 300));
+        } else if (input == QStringLiteral("wheel")) {
+            QWidget *target = h.shell.childAt(point);
+            QVERIFY(target);
+            QWheelEvent wheel(target->mapFrom(&h.shell, QPointF(point)),
+                              h.shell.mapToGlobal(QPointF(point)), {}, {0, -120}, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+        }
+        QCOMPARE(idleRestarted(h), restarts);
+        QCOMPARE(h.controller().status(), VaultStatus::unlocked);
+    }
+
+    void aDialogOpenAtALockClosesWithNothing() {
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"));
+        auto asked = confirm(h.home(), QStringLiteral("?"), QStringLiteral("Hapus"));
+        auto *dialog = new DialogOverlay(h.home(), 300);
+        auto plain = DialogOverlay::exec(dialog);
+        QPointer<DialogOverlay> guard = dialog;
+        QTest::qWait(DialogOverlay::fadeMs + 50);
+
+        // The host's lock call (the keys rest while a dialog is open).
+        h.controller().lock();
+        // Gone at once, not fading out with the screen.
+        const auto left = h.shell.findChildren<DialogOverlay *>();
+        QVERIFY(std::none_of(left.cbegin(), left.cend(),
+                             [](const DialogOverlay *d) { return d->isVisible(); }));
+        QCOMPARE(QCoro::waitFor(std::move(asked)), false);
+        QCOMPARE(QCoro::waitFor(std::move(plain)), std::nullopt);
+        // A result that would come now is not taken.
+        if (guard)
+            guard->finish(true);
+
+        // What a late result would do changes nothing in a locked vault.
+        awaitTask(h.controller().upsert(
+            Entry::create(QStringLiteral("Late"), {}, {}, {}, {}, h.vault.now)));
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QCOMPARE(h.controller().entries().size(), 1);
+    }
+
+    void aFailedSaveIsToldAndTheChangeStays() {
+        bool failing = false;
+        TempVaultDir dir;
+        VaultControllerOptions options;
+        options.store = VaultStore([path = dir.path()] { return path; });
+        options.store.setFaultHook([&failing](VaultStore::WriteStep step) {
+            if (failing && step == VaultStore::WriteStep::tempWritten)
+                throw std::runtime_error("No space left on device");
+        });
+        options.kdfFactory = TestVault::quickKdf;
+        VaultController controller(std::move(options));
+        AppShell shell(controller);
+        HomeOptions homeOptions;
+        homeOptions.checkUpdate = []() -> QCoro::Task<std::optional<AppUpdate>> {
+            co_return std::nullopt;
+        };
+        shell.setHomeOptions(homeOptions);
+        shell.resize(1120, 720);
+        shell.show();
+        awaitTask(controller.init());
+        awaitTask(controller.create(goodPassword));
+        awaitTask(controller.upsert(
+            Entry::create(QStringLiteral("Alpha"), {}, {}, {}, {}, controller.now())));
+        auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
+        QVERIFY(home);
+
+        failing = true;
+        const QString id = controller.entries().first().id;
+        try {
+            awaitTask(controller.toggleFavorite(id));
+            QFAIL("the save should have failed");
+        } catch (const std::exception &) {
+        }
+        QString shown;
+        for (const Toast *toast : home->findChildren<Toast *>())
+            if (!toast->isClosing())
+                shown = toast->message();
+        QVERIFY(shown.startsWith(QStringLiteral("Perubahan belum tersimpan")));
+        QCOMPARE(home->sidebar()->countText(Section::favorites), QStringLiteral("1"));
+
+        // The next save that works stores the change along with its own.
+        failing = false;
+        awaitTask(controller.upsert(
+            Entry::create(QStringLiteral("Beta"), {}, {}, {}, {}, controller.now())));
+        controller.lock();
+        QVERIFY(awaitTask(controller.unlock(goodPassword)));
+        QCOMPARE(controller.entries().size(), 2);
+        QVERIFY(controller.byId(id)->favorite);
+    }
+
+    void theUpdateBanner() {
+        HomeHarness h(longIdle, false);
+        h.update =
+            AppUpdate{QStringLiteral("1.4.0"), QStringLiteral("https://sepal.example/unduh")};
+        awaitTask(h.controller().create(goodPassword));
+        QTRY_VERIFY(h.home()->sidebar()->banner());
+        QCOMPARE(h.updateChecks, 1);
+        QStringList texts;
+        for (const QLabel *label : h.home()->sidebar()->banner()->findChildren<QLabel *>())
+            texts.append(label->text());
+        QCOMPARE(texts, QStringList({QStringLiteral("Versi 1.4.0 tersedia"),
+                                     QStringLiteral("Klik untuk mengunduh")}));
+        QUrl opened;
+        setUrlOpener([&opened](const QUrl &url) { opened = url; });
+        QTest::mouseClick(h.home()->sidebar()->banner(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(opened, QUrl(QStringLiteral("https://sepal.example/unduh")));
+        setUrlOpener({});
+
+        // Once per appearance: again after the next unlock, never with the switch off.
+        h.controller().lock();
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QTRY_COMPARE(h.updateChecks, 2);
+        awaitTask(h.controller().setCheckUpdates(false));
+        h.controller().lock();
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QTest::qWait(20);
+        QCOMPARE(h.updateChecks, 2);
+        QVERIFY(!h.home()->sidebar()->banner());
+    }
+
+    void theFingerprintNoticeComesOnce() {
+        // A vault whose biometric unlock was set up for other fingerprints than enrolled now.
+        const QString master = goodPassword;
+        FakeSystemHost host;
+        host.serveBiometrics(QStringLiteral("fingerprints-2"));
+        VaultFixture fixture;
+        fixture.createVault(master);
+        fixture.controller().lock();
+        fixture.switchTouchIdOn(master, QStringLiteral("fingerprints-1"));
+        std::unique_ptr<VaultController> vault = fixture.makeController();
+        awaitTask(vault->init());
+        AppShell shell(*vault);
+        HomeOptions options;
+        options.checkUpdate = []() -> QCoro::Task<std::optional<AppUpdate>> {
+            co_return std::nullopt;
+        };
+        shell.setHomeOptions(options);
+        shell.resize(1120, 720);
+        shell.show();
+        QVERIFY(awaitTask(vault->unlock(master)));
+        auto toastOn = [&shell] {
+            for (const Toast *toast : shell.currentScreen()->findChildren<Toast *>())
+                if (!toast->isClosing())
+                    return toast->message();
+            return QString();
+        };
+        QTRY_COMPARE(toastOn(), QStringLiteral("Touch ID dimatikan karena daftar sidik jari "
+                                               "berubah. Aktifkan lagi di Keamanan."));
+        QVERIFY(!vault->touchIdWasReset());
+        vault->lock();
+        QVERIFY(awaitTask(vault->unlock(master)));
+        QTest::qWait(50);
+        QCOMPARE(toastOn(), QString());
+    }
+};
+
+QTEST_MAIN(TestHomeLifecycle)
+#include "test_home_lifecycle.moc"
