@@ -13,7 +13,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // Below this the screens' columns would be cut or crowded.
-    static constexpr QSize smallestSize{760, 540};
+    static constexpr QSize smallestSize{760, 560};
 
     explicit MainWindow(QWidget *parent = nullptr);
 

@@ -25,10 +25,10 @@ private slots:
     // Smaller than this the screens' columns would be cut.
     void cannotShrinkBelowItsMinimum() {
         MainWindow window;
-        QCOMPARE(window.minimumSize(), QSize(760, 540));
+        QCOMPARE(window.minimumSize(), QSize(760, 560));
         window.show();
         window.resize(300, 200);
-        QCOMPARE(window.size(), QSize(760, 540));
+        QCOMPARE(window.size(), QSize(760, 560));
     }
 
     void becomesVisibleOnlyAfterItsFirstFrame() {

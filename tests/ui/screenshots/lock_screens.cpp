@@ -91,7 +91,7 @@ void contextMenu(Shooter &shooter) {
 void setupLowWindow(Shooter &shooter) {
     Shooter::Scene scene(shooter.brightness());
     scene.vault.init();
-    scene.shell.resize(760, 540);
+    scene.shell.resize(760, 560);
     shooter.save(&scene.shell, QStringLiteral("setup-smallest-window"));
 }
 
