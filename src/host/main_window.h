@@ -12,8 +12,8 @@ namespace sepal {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Below this the screens' columns would be cut or crowded.
-    static constexpr QSize smallestSize{760, 560};
+    // Below this the home screen's three panes would be cut.
+    static constexpr QSize smallestSize{960, 560};
 
     explicit MainWindow(QWidget *parent = nullptr);
 

@@ -22,13 +22,13 @@ private slots:
         QCOMPARE(window.size(), QSize(1120, 720));
     }
 
-    // Smaller than this the screens' columns would be cut.
+    // Smaller than this the home screen's panes would be cut.
     void cannotShrinkBelowItsMinimum() {
         MainWindow window;
-        QCOMPARE(window.minimumSize(), QSize(760, 560));
+        QCOMPARE(window.minimumSize(), QSize(960, 560));
         window.show();
         window.resize(300, 200);
-        QCOMPARE(window.size(), QSize(760, 560));
+        QCOMPARE(window.size(), QSize(960, 560));
     }
 
     void becomesVisibleOnlyAfterItsFirstFrame() {

@@ -91,7 +91,7 @@ void contextMenu(Shooter &shooter) {
 void setupLowWindow(Shooter &shooter) {
     Shooter::Scene scene(shooter.brightness());
     scene.vault.init();
-    scene.shell.resize(760, 560);
+    scene.shell.resize(960, 560);
     shooter.save(&scene.shell, QStringLiteral("setup-smallest-window"));
 }
 
