@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTextBlock>
+#include <QtMath>
 
 namespace sepal {
 
@@ -161,12 +162,13 @@ void AppTextField::applyTextColors() {
 }
 
 void AppTextField::fitLines() {
-    const QFontMetrics metrics(_multi->font());
+    // A laid-out line is as high as the font's spacing rounded up, not down.
+    const int line = qCeil(QFontMetricsF(_multi->font()).lineSpacing());
     int lines = 0;
     for (QTextBlock block = _multi->document()->begin(); block.isValid(); block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = qBound(1, lines, _options.maxLines);
-    setFixedHeight(qMax(lineHeight, lines * metrics.lineSpacing() + 14));
+    setFixedHeight(qMax(lineHeight, lines * line + 15));
 }
 
 void AppTextField::paintEvent(QPaintEvent *) {
