@@ -1,0 +1,349 @@
+#include "await_task.h"
+
+#include "core/password_tools.h"
+#include "ui/controls/app_button.h"
+#include "ui/controls/app_icon_button.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/overlay.h"
+#include "ui/controls/strength_meter.h"
+#include "ui/controls/themed_label.h"
+#include "ui/screens/entry_editor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace sepal;
+using sepal::test::awaitTask;
+
+namespace {
+
+const DateTime start = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
+
+// A window with the editor open over it; the clock moves one second at every read, so a result
+// shows how often it was read.
+struct Editor {
+    QWidget window;
+    int clockReads = 0;
+    std::optional<QCoro::Task<std::optional<Entry>>> task;
+    DialogOverlay *dialog = nullptr;
+
+    explicit Editor(std::optional<Entry> entry = std::nullopt) {
+        window.resize(900, 720);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        task.emplace(showEntryEditor(&window, std::move(entry), [this] {
+            return start.addUsecs(1'000'000LL * clockReads++);
+        }));
+        dialog = window.findChild<DialogOverlay *>();
+    }
+
+    AppTextField *field(const QString &name) const {
+        return dialog->findChild<AppTextField *>(name);
+    }
+    AppIconButton *icon(const QString &name) const {
+        return dialog->findChild<AppIconButton *>(name);
+    }
+    AppButton *button(const QString &label) const {
+        for (auto *button : dialog->findChildren<AppButton *>())
+            if (button->label() == label)
+                return button;
+        return nullptr;
+    }
+    QString heading() const {
+        return dialog->findChild<ThemedLabel *>(QStringLiteral("heading"))->text();
+    }
+    void type(const QString &name, const QString &text) {
+        QTest::keyClicks(field(name)->editor(), text);
+    }
+    void tap(const QString &name) { QTest::mouseClick(icon(name), Qt::LeftButton, {}, {4, 4}); }
+    void press(const QString &label) { QTest::mouseClick(button(label), Qt::LeftButton); }
+    bool isOpen() const { return window.findChild<DialogOverlay *>() && !dialog->isClosing(); }
+    std::optional<Entry> result() { return awaitTask(std::move(*task)); }
+};
+
+Entry existing() {
+    Entry entry = Entry::create(QStringLiteral("GitHub"), QStringLiteral("octo@mail.com"),
+                                QStringLiteral("lama-tapi-panjang-1"), QStringLiteral("github.com"),
+                                QStringLiteral("2FA di ponsel"), start.addUsecs(-30 * usecsPerDay));
+    entry.history.append({QStringLiteral("lebih-lama"), start.addUsecs(-90 * usecsPerDay)});
+    entry.breachCount = 0;
+    return entry;
+}
+
+} // namespace
+
+class TestEntryEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void aNewEntryStartsEmptyWithTheNameFocused() {
+        Editor e;
+        QCOMPARE(e.heading(), QStringLiteral("Entri baru"));
+        QCOMPARE(e.dialog->card()->width(), 460);
+        QTRY_VERIFY(e.field(QStringLiteral("title"))->hasEditorFocus());
+        for (const auto &[name, hint] : {std::pair{"title", "mis. Gmail, BCA, GitHub"},
+                                         {"username", "nama@email.com"},
+                                         {"password", ""},
+                                         {"url", "https://"}}) {
+            QCOMPARE(e.field(name)->text(), QString());
+            QCOMPARE(e.field(name)->lineEdit()->placeholderText(), QString::fromUtf8(hint));
+        }
+        QVERIFY(e.field(QStringLiteral("password"))->isObscured());
+        QCOMPARE(e.field(QStringLiteral("password"))->lineEdit()->font().families().value(0),
+                 QStringLiteral("Consolas"));
+        QCOMPARE(e.icon(QStringLiteral("favorite"))->toolTip(), QStringLiteral("Jadikan favorit"));
+        QCOMPARE(e.icon(QStringLiteral("generate"))->toolTip(),
+                 QStringLiteral("Buat password kuat"));
+        QVERIFY(!e.button(QStringLiteral("Simpan"))->isActive());
+        e.press(QStringLiteral("Batal"));
+        QVERIFY(!e.result());
+    }
+
+    void anExistingEntryFillsTheFields() {
+        const Entry entry = existing();
+        Editor e(entry);
+        QCOMPARE(e.heading(), QStringLiteral("Edit entri"));
+        QCOMPARE(e.field(QStringLiteral("title"))->text(), entry.title);
+        QCOMPARE(e.field(QStringLiteral("username"))->text(), entry.username);
+        QVERIFY(e.field(QStringLiteral("password"))->text() == entry.password);
+        QCOMPARE(e.field(QStringLiteral("url"))->text(), entry.url);
+        QCOMPARE(e.field(QStringLiteral("notes"))->text(), entry.notes);
+        QVERIFY(e.button(QStringLiteral("Simpan"))->isActive());
+        e.press(QStringLiteral("Batal"));
+        QVERIFY(!e.result());
+    }
+
+    void aBlankNameCannotBeSaved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("white space") << QStringLiteral("   \t ");
+    }
+
+    void aBlankNameCannotBeSaved() {
+        QFETCH(QString, name);
+        Editor e;
+        e.type(QStringLiteral("title"), name);
+        e.type(QStringLiteral("password"), QStringLiteral("rahasia-sekali"));
+        QVERIFY(!e.button(QStringLiteral("Simpan"))->isActive());
+        QWidget *focused = e.field(QStringLiteral("password"))->editor();
+        QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(focused, Qt::Key_Return);
+        e.press(QStringLiteral("Simpan"));
+        QVERIFY(e.isOpen());
+        e.type(QStringLiteral("title"), QStringLiteral("x"));
+        QVERIFY(e.button(QStringLiteral("Simpan"))->isActive());
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(!e.result());
+    }
+
+    void saveKeys_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+S in the name") << QStringLiteral("title") << int(Qt::Key_S) << ctrl;
+        QTest::newRow("Ctrl+S in the notes") << QStringLiteral("notes") << int(Qt::Key_S) << ctrl;
+        QTest::newRow("Ctrl+Enter in the notes")
+            << QStringLiteral("notes") << int(Qt::Key_Return) << ctrl;
+        QTest::newRow("Ctrl+keypad Enter in the password")
+            << QStringLiteral("password") << int(Qt::Key_Enter)
+            << int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("Enter in the website") << QStringLiteral("url") << int(Qt::Key_Return) << 0;
+        QTest::newRow("Enter in the username")
+            << QStringLiteral("username") << int(Qt::Key_Return) << 0;
+    }
+
+    void saveKeys() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Editor e;
+        e.type(QStringLiteral("title"), QStringLiteral("Gmail"));
+        e.field(from)->focusEditor();
+        QTest::keyClick(e.field(from)->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QCOMPARE(saved->title, QStringLiteral("Gmail"));
+    }
+
+    void enterInTheNotesIsANewLine() {
+        Editor e;
+        e.type(QStringLiteral("title"), QStringLiteral("Kantor"));
+        QWidget *notes = e.field(QStringLiteral("notes"))->editor();
+        const int oneLine = e.field(QStringLiteral("notes"))->height();
+        QTest::keyClicks(notes, QStringLiteral("baris satu"));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTest::keyClicks(notes, QStringLiteral("baris dua"));
+        QVERIFY(e.isOpen());
+        QCOMPARE(e.field(QStringLiteral("notes"))->text(), QStringLiteral("baris satu\nbaris dua"));
+        QVERIFY(e.field(QStringLiteral("notes"))->height() > oneLine);
+        // It grows to four lines and no further.
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(notes, Qt::Key_Return);
+            QTest::keyClicks(notes, QStringLiteral("lagi"));
+        }
+        const int fourLines = e.field(QStringLiteral("notes"))->height();
+        // Four lines fit without scrolling.
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(notes)->verticalScrollBar()->maximum(), 0);
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTest::keyClicks(notes, QStringLiteral("baris lima"));
+        QCOMPARE(e.field(QStringLiteral("notes"))->height(), fourLines);
+        QTest::keyClick(notes, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(e.result()->notes,
+                 QStringLiteral("baris satu\nbaris dua\nlagi\nlagi\nbaris lima"));
+    }
+
+    void trimmingRules() {
+        Editor e;
+        e.type(QStringLiteral("title"), QStringLiteral("  Bank BCA \t"));
+        e.type(QStringLiteral("username"), QStringLiteral(" budi@bca.co.id  "));
+        e.type(QStringLiteral("password"), QStringLiteral(" spasi di tepi "));
+        e.type(QStringLiteral("url"), QStringLiteral("  klikbca.com "));
+        QWidget *notes = e.field(QStringLiteral("notes"))->editor();
+        QTest::keyClicks(notes, QStringLiteral("  kartu "));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTest::keyClicks(notes, QStringLiteral(" di laci  "));
+        e.press(QStringLiteral("Simpan"));
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QCOMPARE(saved->title, QStringLiteral("Bank BCA"));
+        QCOMPARE(saved->username, QStringLiteral("budi@bca.co.id"));
+        QVERIFY(saved->password == QStringLiteral(" spasi di tepi "));
+        QCOMPARE(saved->url, QStringLiteral("klikbca.com"));
+        QCOMPARE(saved->notes, QStringLiteral("  kartu \n di laci  "));
+    }
+
+    void aNewEntryHasOneTimeAndNoHistory() {
+        Editor e;
+        e.type(QStringLiteral("title"), QStringLiteral("Tokopedia"));
+        e.tap(QStringLiteral("favorite"));
+        e.press(QStringLiteral("Simpan"));
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QCOMPARE(e.clockReads, 1);
+        QCOMPARE(saved->createdAt, start);
+        QCOMPARE(saved->updatedAt, start);
+        QCOMPARE(saved->passwordChangedAt, start);
+        QVERIFY(saved->history.isEmpty());
+        QVERIFY(!saved->breachCount);
+        QVERIFY(saved->favorite);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(saved->id).hasMatch());
+    }
+
+    void editingWithoutAPasswordChangeKeepsTheHistory() {
+        const Entry entry = existing();
+        Editor e(entry);
+        e.type(QStringLiteral("title"), QStringLiteral(" Kerja"));
+        e.press(QStringLiteral("Simpan"));
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QCOMPARE(saved->id, entry.id);
+        QCOMPARE(saved->title, QStringLiteral("GitHub Kerja"));
+        QVERIFY(saved->history == entry.history);
+        QCOMPARE(saved->passwordChangedAt, entry.passwordChangedAt);
+        QCOMPARE(saved->createdAt, entry.createdAt);
+        QVERIFY(saved->breachCount == entry.breachCount);
+        QCOMPARE(saved->updatedAt, start);
+    }
+
+    void changingThePasswordAddsAHistoryRecord() {
+        const Entry entry = existing();
+        Editor e(entry);
+        e.field(QStringLiteral("password"))->clear();
+        e.type(QStringLiteral("password"), QStringLiteral("baru-dan-lebih-kuat-9"));
+        e.press(QStringLiteral("Simpan"));
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QVERIFY(saved->password == QStringLiteral("baru-dan-lebih-kuat-9"));
+        QCOMPARE(saved->history.size(), 2);
+        QVERIFY(saved->history[0].password == entry.password);
+        QCOMPARE(saved->history[0].changedAt, entry.passwordChangedAt);
+        QCOMPARE(saved->passwordChangedAt, start);
+        QVERIFY(!saved->breachCount);
+    }
+
+    void generateTwiceGivesTwoStrongPasswordsInClear() {
+        Editor e;
+        AppTextField *password = e.field(QStringLiteral("password"));
+        auto *meter = e.dialog->findChild<StrengthMeter *>();
+        e.tap(QStringLiteral("generate"));
+        const QString first = password->text();
+        QCOMPARE(first.size(), 20);
+        QVERIFY(!password->isObscured());
+        QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(e.icon(QStringLiteral("reveal"))->toolTip(), QStringLiteral("Sembunyikan"));
+        QVERIFY(meter->grade() == estimateStrength(first));
+        e.tap(QStringLiteral("generate"));
+        const QString second = password->text();
+        QCOMPARE(second.size(), 20);
+        QVERIFY(first != second);
+        QVERIFY(!password->isObscured());
+        QVERIFY(meter->grade() == estimateStrength(second));
+        QCOMPARE(meter->label(), QStringLiteral("Sangat kuat"));
+        e.press(QStringLiteral("Batal"));
+        QVERIFY(!e.result());
+    }
+
+    void theMeterFollowsTyping() {
+        Editor e;
+        auto *meter = e.dialog->findChild<StrengthMeter *>();
+        QVERIFY(!meter->grade());
+        e.type(QStringLiteral("password"), QStringLiteral("abc"));
+        QVERIFY(meter->grade() == Strength::veryWeak);
+        e.tap(QStringLiteral("reveal"));
+        QVERIFY(!e.field(QStringLiteral("password"))->isObscured());
+        e.tap(QStringLiteral("reveal"));
+        QVERIFY(e.field(QStringLiteral("password"))->isObscured());
+        QCOMPARE(e.icon(QStringLiteral("reveal"))->toolTip(), QStringLiteral("Tampilkan"));
+        e.press(QStringLiteral("Batal"));
+        QVERIFY(!e.result());
+    }
+
+    void theStarThenBatalChangesNothing() {
+        const Entry entry = existing();
+        Editor e(entry);
+        AppIconButton *star = e.icon(QStringLiteral("favorite"));
+        e.tap(QStringLiteral("favorite"));
+        QCOMPARE(star->icon(), QStringLiteral("star-filled"));
+        QCOMPARE(star->toolTip(), QStringLiteral("Hapus dari favorit"));
+        QCOMPARE(star->iconColor(), AppColors::of(star).warning);
+        e.press(QStringLiteral("Batal"));
+        QVERIFY(!e.result());
+        QVERIFY(!entry.favorite);
+    }
+
+    void theStarIsSavedWithTheEntry() {
+        Entry entry = existing();
+        entry.favorite = true;
+        Editor e(entry);
+        QCOMPARE(e.icon(QStringLiteral("favorite"))->icon(), QStringLiteral("star-filled"));
+        e.tap(QStringLiteral("favorite"));
+        e.press(QStringLiteral("Simpan"));
+        QVERIFY(!e.result()->favorite);
+    }
+
+    void theEditorGoesAwayWithItsScreen() {
+        QWidget window;
+        window.resize(900, 720);
+        auto *screen = new QWidget(&window);
+        markOverlayHost(screen);
+        screen->resize(900, 720);
+        window.show();
+        auto task = showEntryEditor(screen, existing());
+        auto *dialog = screen->findChild<DialogOverlay *>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<AppTextField *>(QStringLiteral("title"))->editor(),
+                         QStringLiteral(" diubah"));
+        delete screen;
+        QVERIFY(!awaitTask(std::move(task)));
+    }
+};
+
+QTEST_MAIN(TestEntryEditor)
+#include "test_entry_editor.moc"
