@@ -498,6 +498,9 @@ private slots:
         QVERIFY(!unlock->isBusy());
         QVERIFY(!unlock->touchButton()->isLoading());
         QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);
+        // Without a field, the message follows the button as closely as it follows a field.
+        QVERIFY(!unlock->field());
+        QCOMPARE(top(unlock->messageLine(), unlock) - bottom(unlock->touchButton(), unlock), 10);
     }
 
     void wrongMasterPassword() {

@@ -90,7 +90,6 @@ void UnlockScreen::refresh() {
     _subtitle->setText(quick ? QStringLiteral("Terkunci") : QStringLiteral("Vault terkunci"));
     _touchSlot->setVisible(showTouch());
     _touch->setLoading(_busy);
-    _fieldSlot->setContentsMargins(0, showTouch() ? 12 : gapAboveControls, 0, 0);
 
     const bool wantsField = !quick || showPin();
     const QString key = quick ? QStringLiteral("pin") : QStringLiteral("master");
@@ -98,6 +97,8 @@ void UnlockScreen::refresh() {
         rebuildField(QString());
     else if (key != _fieldKey)
         rebuildField(key);
+    const int gapAboveField = !_field ? 0 : showTouch() ? 12 : gapAboveControls;
+    _fieldSlot->setContentsMargins(0, gapAboveField, 0, 0);
     refreshSuffix();
 
     QString message;
