@@ -1,4 +1,4 @@
-// The entry detail pane, the entry editor and the delete confirmation.
+// The entry detail pane, the entry editor and the delete confirmation, on the home screen.
 #include "shooter.h"
 
 #include "ui/controls/app_icon_button.h"
@@ -7,58 +7,45 @@
 #include "ui/screens/entry_detail.h"
 #include "ui/screens/entry_detail_parts.h"
 #include "ui/screens/entry_editor.h"
-#include "ui/shell/app_style.h"
+#include "ui/screens/home_detail_pane.h"
+#include "ui/screens/home_screen.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 using namespace sepal;
 using namespace sepal::test;
 
 namespace {
 
-// The detail pane as wide as the home screen leaves it, on an unlocked vault.
-struct DetailScene {
-    TestVault vault;
-    QWidget window;
-    ThemeController theme;
-    QWidget *screen;
-    EntryDetail *detail;
+QCoro::Task<std::optional<AppUpdate>> noUpdate() {
+    co_return std::nullopt;
+}
 
-    explicit DetailScene(Brightness brightness) : theme(&window, brightness) {
-        AppStyle::install();
+// An open vault of a few logins in a shown shell, one of them displayed.
+struct EntryScene : Shooter::Scene {
+    explicit EntryScene(Brightness brightness) : Scene(brightness) {
+        HomeOptions options;
+        options.checkUpdate = noUpdate;
+        shell.setHomeOptions(options);
         vault.init();
         QCoro::waitFor(vault.controller->create(goodPassword));
-        window.setAutoFillBackground(true);
-        window.resize(640, 720);
-        screen = new QWidget(&window);
-        markOverlayHost(screen);
-        auto *fill = new QVBoxLayout(&window);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(screen);
-        auto *inner = new QVBoxLayout(screen);
-        inner->setContentsMargins(0, 0, 0, 0);
-        detail = new EntryDetail(
-            *vault.controller, [] {}, screen);
-        inner->addWidget(detail);
-        window.show();
-        window.activateWindow();
     }
 
-    Entry show(const Entry &entry) {
-        QCoro::waitFor(vault.controller->upsert(entry));
-        detail->setEntry(entry);
-        return entry;
-    }
-
+    HomeScreen *home() const { return qobject_cast<HomeScreen *>(shell.currentScreen()); }
+    EntryDetail *detail() const { return home()->detailPane()->detail(); }
     DateTime ago(qint64 usecs) const { return vault.now.addUsecs(-usecs); }
 
+    void add(const QList<Entry> &entries) { QCoro::waitFor(vault.controller->addAll(entries)); }
+    void open(const Entry &entry) {
+        home()->openEntry(entry.id);
+        Shooter::settle();
+    }
     void tap(const QString &name) {
-        QTest::mouseClick(detail->findChild<AppIconButton *>(name), Qt::LeftButton, {}, {4, 4});
+        QTest::mouseClick(detail()->findChild<AppIconButton *>(name), Qt::LeftButton, {}, {4, 4});
     }
 };
 
-Entry github(const DetailScene &scene) {
+Entry github(const EntryScene &scene) {
     Entry entry = Entry::create(
         QStringLiteral("GitHub"), QStringLiteral("budi.santoso@gmail.com"),
         QStringLiteral("Tq7#vLp9!xRw2@Kd4$mZ"), QStringLiteral("https://github.com/login"),
@@ -75,7 +62,7 @@ Entry github(const DetailScene &scene) {
     return entry;
 }
 
-Entry oldForum(const DetailScene &scene) {
+Entry forum(const EntryScene &scene) {
     Entry entry = Entry::create(QStringLiteral("Kaskus Forum"), QStringLiteral("budi_s"),
                                 QStringLiteral("sayang123"), QStringLiteral("www.kaskus.co.id"),
                                 QString(), scene.ago(800 * usecsPerDay));
@@ -83,60 +70,75 @@ Entry oldForum(const DetailScene &scene) {
     return entry;
 }
 
+// Logins around the shown one, so the list beside it looks lived in.
+QList<Entry> others(const EntryScene &scene) {
+    return {Entry::create(QStringLiteral("BCA KlikBCA"), QStringLiteral("budisantoso88"),
+                          QStringLiteral("Kebun-Teh-Pagi-27"), QStringLiteral("klikbca.com"), {},
+                          scene.ago(60 * usecsPerDay)),
+            Entry::create(QStringLiteral("Tokopedia"), QStringLiteral("budi_s"),
+                          QStringLiteral("sayang123"), QStringLiteral("tokopedia.com"), {},
+                          scene.ago(20 * usecsPerDay)),
+            Entry::create(QStringLiteral("Wifi rumah lantai dua dekat tangga belakang"), {}, {}, {},
+                          {}, scene.ago(2 * usecsPerHour))};
+}
+
 void entryDetail(Shooter &shooter) {
-    DetailScene scene(shooter.brightness());
-    scene.show(github(scene));
-    shooter.save(&scene.window, QStringLiteral("entry-detail"));
+    EntryScene scene(shooter.brightness());
+    const Entry shown = github(scene);
+    scene.add(others(scene) << shown << forum(scene));
+    scene.open(shown);
+    shooter.save(&scene.shell, QStringLiteral("entry-detail"));
     scene.tap(QStringLiteral("reveal"));
-    QTest::mouseClick(scene.detail->findChild<entry_detail_parts::HistoryToggle *>(),
+    QTest::mouseClick(scene.detail()->findChild<entry_detail_parts::HistoryToggle *>(),
                       Qt::LeftButton);
-    shooter.save(&scene.window, QStringLiteral("entry-detail-revealed"));
+    shooter.save(&scene.shell, QStringLiteral("entry-detail-revealed"));
 }
 
 void entryDetailIssues(Shooter &shooter) {
-    DetailScene scene(shooter.brightness());
-    const Entry forum = oldForum(scene);
-    QCoro::waitFor(scene.vault.controller->upsert(
-        Entry::create(QStringLiteral("Tokopedia"), QStringLiteral("budi_s"), forum.password,
-                      QString(), QString(), scene.vault.now)));
-    scene.show(forum);
-    shooter.save(&scene.window, QStringLiteral("entry-detail-issues"));
+    EntryScene scene(shooter.brightness());
+    const Entry shown = forum(scene);
+    scene.add(others(scene) << github(scene) << shown);
+    scene.open(shown);
+    shooter.save(&scene.shell, QStringLiteral("entry-detail-issues"));
 }
 
 void entryDetailTitleOnly(Shooter &shooter) {
-    DetailScene scene(shooter.brightness());
-    scene.show(Entry::create(QStringLiteral("Catatan wifi rumah dengan nama yang sangat panjang "
-                                            "sekali sampai terpotong"),
-                             QString(), QString(), QString(), QString(), scene.vault.now));
-    shooter.save(&scene.window, QStringLiteral("entry-detail-title-only"));
+    EntryScene scene(shooter.brightness());
+    const QList<Entry> entries = others(scene);
+    scene.add(entries);
+    scene.open(entries.last());
+    shooter.save(&scene.shell, QStringLiteral("entry-detail-title-only"));
 }
 
 void entryEditor(Shooter &shooter) {
-    DetailScene scene(shooter.brightness());
-    const Entry entry = scene.show(github(scene));
+    EntryScene scene(shooter.brightness());
+    const Entry shown = github(scene);
+    scene.add(others(scene) << shown);
+    scene.open(shown);
 
-    auto created = showEntryEditor(scene.screen);
-    shooter.save(&scene.window, QStringLiteral("entry-editor-new"));
-    auto *dialog = scene.screen->findChild<DialogOverlay *>();
+    auto created = showEntryEditor(scene.home());
+    shooter.save(&scene.shell, QStringLiteral("entry-editor-new"));
+    auto *dialog = scene.home()->findChild<DialogOverlay *>();
     QTest::keyClicks(dialog->findChild<AppTextField *>(QStringLiteral("title"))->editor(),
-                     QStringLiteral("Bank BCA"));
+                     QStringLiteral("Bank Mandiri"));
     QTest::keyClicks(dialog->findChild<AppTextField *>(QStringLiteral("username"))->editor(),
                      QStringLiteral("budi.santoso"));
     QTest::mouseClick(dialog->findChild<AppIconButton *>(QStringLiteral("generate")),
                       Qt::LeftButton, {}, {4, 4});
     QTest::mouseClick(dialog->findChild<AppIconButton *>(QStringLiteral("favorite")),
                       Qt::LeftButton, {}, {4, 4});
-    shooter.save(&scene.window, QStringLiteral("entry-editor-new-filled"));
+    shooter.save(&scene.shell, QStringLiteral("entry-editor-new-filled"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCoro::waitFor(std::move(created));
+    Shooter::settle();
 
-    auto edited = showEntryEditor(scene.screen, entry);
-    shooter.save(&scene.window, QStringLiteral("entry-editor-edit"));
+    scene.tap(QStringLiteral("edit"));
+    shooter.save(&scene.shell, QStringLiteral("entry-editor-edit"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCoro::waitFor(std::move(edited));
+    Shooter::settle();
 
     scene.tap(QStringLiteral("delete"));
-    shooter.save(&scene.window, QStringLiteral("entry-delete"));
+    shooter.save(&scene.shell, QStringLiteral("entry-delete"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     Shooter::settle();
 }
