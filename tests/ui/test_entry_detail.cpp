@@ -154,6 +154,18 @@ private slots:
                  QStringLiteral("  https://www.github.com/login "));
     }
 
+    void aLongTitleIsCutAndReadableInItsToolTip() {
+        Pane p;
+        const QString title = QStringLiteral("Wifi rumah ").repeated(12).trimmed();
+        p.show(p.make(title));
+        auto *label = p.part<ElidedLabel>(QStringLiteral("title"));
+        QCOMPARE(label->text(), title);
+        QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(title));
+        QCOMPARE(label->toolTip(), title);
+        p.detail->setEntry(p.make(QStringLiteral("Wifi")));
+        QCOMPARE(label->toolTip(), QString());
+    }
+
     void dividersStandOnlyBetweenRows_data() {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");

@@ -33,6 +33,7 @@ constexpr int rowButtonSize = 30;
 constexpr int historyButtonSize = 26;
 constexpr int meterWidth = 260;
 constexpr int valueFontSize = 13;
+constexpr int maxContentWidth = 800;
 
 const QString weakHint =
     QStringLiteral("Password ini mudah ditebak. Buka Edit, lalu klik ikon kilau untuk membuat "
@@ -72,12 +73,19 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    // On a wide window the lines stay at a readable length.
+    auto *scrolled = new QWidget;
+    scrolled->setAutoFillBackground(false);
+    auto *page = new QHBoxLayout(scrolled);
+    page->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(scrolled);
+    content->setMaximumWidth(maxContentWidth);
+    page->addWidget(content, 1);
+    page->addStretch(0);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(32, 28, 32, 32);
     column->setSpacing(0);
-    scroll->setWidget(content);
+    scroll->setWidget(scrolled);
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);

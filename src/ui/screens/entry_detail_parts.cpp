@@ -35,8 +35,19 @@ void ElidedLabel::setText(const QString &text) {
     if (text == _text)
         return;
     _text = text;
+    refreshToolTip();
     updateGeometry();
     update();
+}
+
+// A cut text can still be read whole by resting the pointer on it.
+void ElidedLabel::refreshToolTip() {
+    setToolTip(fontMetrics().horizontalAdvance(_text) > width() ? _text : QString());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    refreshToolTip();
 }
 
 QSize ElidedLabel::sizeHint() const {

@@ -31,8 +31,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void refreshToolTip();
+
     QString _text;
     QColor AppColors::*_role;
 };
