@@ -5,8 +5,13 @@ set(CPACK_PACKAGE_NAME sepal)
 set(CPACK_PACKAGE_VENDOR Lumewright)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "password manager for one person on one computer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "sepal keeps your logins in one encrypted vault file on this computer, opened with a master password. It generates passwords and passphrases, reports weak, reused, old and breached passwords, keeps copied secrets out of clipboard history and locks itself when idle, when the screen locks and before the computer sleeps. Its screens speak Indonesian.")
+# Lines of a Debian description stay under 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "sepal keeps your logins in one encrypted vault file on this computer, opened"
+    "with a master password. It generates passwords and passphrases, reports weak,"
+    "reused, old and breached passwords, keeps copied secrets out of clipboard"
+    "history and locks itself when idle, when the screen locks and before the"
+    "computer sleeps. Its screens speak Indonesian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -2,7 +2,7 @@
 #include "command_line.h"
 #include "core/app_info.h"
 #include "linux/linux_host.h"
-#include "linux/x11_activation.h"
+#include "linux/window_activation.h"
 #include "main_window.h"
 #include "single_instance.h"
 
@@ -24,19 +24,6 @@ QStringList argumentsOf(int argc, char *argv[]) {
 QByteArray activationToken() {
     const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
     return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
-}
-
-void bringToFront(QWidget &window, const QByteArray &token) {
-    // Wayland compositors raise a window only with a token from the start that asked for it;
-    // Qt hands the one in this variable to the compositor on the next activation.
-    if (!token.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
-        qputenv("XDG_ACTIVATION_TOKEN", token);
-    }
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
-    sepal::activateForLaunch(window, token);
 }
 
 } // namespace
@@ -71,7 +58,7 @@ int main(int argc, char *argv[]) {
 
     sepal::MainWindow window;
     QObject::connect(&instance, &sepal::SingleInstance::activationRequested, &window,
-                     [&window](const QByteArray &token) { bringToFront(window, token); });
+                     [&window](const QByteArray &token) { sepal::bringToFront(window, token); });
     const auto systemHost = sepal::LinuxHost::create();
     sepal::App app(&window);
     window.showAfterFirstFrame();

@@ -1,4 +1,4 @@
-#include "x11_activation.h"
+#include "window_activation.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -58,11 +58,12 @@ void endLaunch(xcb_connection_t *connection, xcb_window_t root, xcb_window_t win
     }
 }
 
-} // namespace
-
+// On X11 the startup id carries the time of the click that started the launch.
 void activateForLaunch(QWidget &window, const QByteArray &startupId) {
+    // Other platforms may offer the X11 interface without a connection behind it.
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || startupId.isEmpty()) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
+        x11->connection() == nullptr || startupId.isEmpty()) {
         return;
     }
     xcb_connection_t *connection = x11->connection();
@@ -74,6 +75,20 @@ void activateForLaunch(QWidget &window, const QByteArray &startupId) {
                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
     endLaunch(connection, root, id, startupId);
     xcb_flush(connection);
+}
+
+} // namespace
+
+void bringToFront(QWidget &window, const QByteArray &launchToken) {
+    // Qt hands the token in this variable to the Wayland compositor on the next activation.
+    if (!launchToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        qputenv("XDG_ACTIVATION_TOKEN", launchToken);
+    }
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    activateForLaunch(window, launchToken);
 }
 
 } // namespace sepal
