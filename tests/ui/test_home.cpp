@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(sidebar->countText(Section::all), QStringLiteral("2"));
         QCOMPARE(sidebar->countText(Section::favorites), QStringLiteral("1"));
         // "sayang1" is weak: one flagged entry.
-        QCOMPARE(sidebar->countText(Section::health), QStringLiteral("1"));
+        QTRY_COMPARE(sidebar->countText(Section::health), QStringLiteral("1"));
     }
 
     void startsWithoutSelection() {

@@ -20,12 +20,33 @@ namespace sepal {
 // Model
 
 void EntryListModel::setEntries(const QList<Entry> &entries) {
+    // A change adds, removes or moves a few entries of a sorted list: walking both lists side by
+    // side takes over the lower-cased texts of every entry that kept its texts, so a change in a
+    // large vault does not lower every text again.
+    QList<Haystack> haystacks;
+    haystacks.reserve(entries.size());
+    qsizetype old = 0;
+    for (const Entry &entry : entries) {
+        if (old + 1 < _entries.size() && _entries[old].id != entry.id &&
+            _entries[old + 1].id == entry.id)
+            ++old;
+        if (old < _entries.size() && _entries[old].id == entry.id) {
+            const Entry &before = _entries[old];
+            const bool same = before.title == entry.title && before.username == entry.username &&
+                              before.url == entry.url;
+            haystacks.append(same ? _haystacks[old] : lowered(entry));
+            ++old;
+        } else {
+            haystacks.append(lowered(entry));
+        }
+    }
     _entries = entries;
-    _haystacks.clear();
-    _haystacks.reserve(_entries.size());
-    for (const Entry &entry : _entries)
-        _haystacks.append({entry.title.toLower(), entry.username.toLower(), entry.url.toLower()});
+    _haystacks = std::move(haystacks);
     _refilter(false);
+}
+
+EntryListModel::Haystack EntryListModel::lowered(const Entry &entry) {
+    return {entry.title.toLower(), entry.username.toLower(), entry.url.toLower()};
 }
 
 void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {

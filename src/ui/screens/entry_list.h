@@ -45,6 +45,7 @@ private:
         QString username;
         QString url;
     };
+    static Haystack lowered(const Entry &entry);
     bool _matches(qsizetype index) const;
     void _refilter(bool narrowing);
 

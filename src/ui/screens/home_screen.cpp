@@ -17,6 +17,7 @@
 
 #include "core/clipboard_guard.h"
 #include "core/health.h"
+#include "core/worker.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -64,8 +65,6 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
           controller, [this] { _setSelected(std::nullopt); }, _listPage)) {
     setObjectName(QStringLiteral("homeScreen"));
     setAutoFillBackground(true);
-    // Shortcuts act while the focus is inside: a click on a background keeps it here.
-    setFocusPolicy(Qt::ClickFocus);
 
     auto *columns = new QHBoxLayout(this);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -140,10 +139,31 @@ void HomeScreen::_refresh() {
 
 void HomeScreen::_refreshCounts() {
     const QList<Entry> &entries = _controller.entries();
-    const auto favorites = std::count_if(entries.cbegin(), entries.cend(),
-                                         [](const Entry &entry) { return entry.favorite; });
-    const auto flagged = _controller.health().issues().size();
-    _sidebar->setCounts(int(entries.size()), int(favorites), int(flagged));
+    _favorites = int(std::count_if(entries.cbegin(), entries.cend(),
+                                   [](const Entry &entry) { return entry.favorite; }));
+    _sidebar->setCounts(int(entries.size()), _favorites, _flagged);
+    // After this frame is drawn, so the judging does not compete with it.
+    QTimer::singleShot(0, this, [this] { _countFlagged(); });
+}
+
+// Judging every password takes longer than a frame in a large vault: it runs on a worker, and the
+// count follows when it is known.
+QCoro::Task<> HomeScreen::_countFlagged() {
+    const quint64 ticket = ++_flaggedTicket;
+    QPointer<HomeScreen> self = this;
+    const auto judge = [entries = _controller.entries(), now = _controller.now()] {
+        return int(HealthReport::analyze(entries, now).issues().size());
+    };
+    int flagged = 0;
+    try {
+        flagged = co_await runOnWorker(judge);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || ticket != _flaggedTicket)
+        co_return;
+    _flagged = flagged;
+    _sidebar->setCounts(int(_controller.entries().size()), _favorites, _flagged);
 }
 
 void HomeScreen::_refreshDetail() {
@@ -178,7 +198,8 @@ void HomeScreen::_setSection(Section section, bool reconcileSelection) {
     _showTool(section);
     _refreshDetail();
     // The focus was in a page that is now hidden: keep it inside, so the shortcuts still act.
-    if (focusInContent && !QApplication::focusWidget()->isVisible())
+    const QWidget *now = QApplication::focusWidget();
+    if (focusInContent && (!now || !now->isVisible()))
         setFocus(Qt::OtherFocusReason);
 }
 

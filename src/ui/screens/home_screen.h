@@ -82,6 +82,7 @@ private:
     QCoro::Task<> _add();
     QCoro::Task<> _import();
     QCoro::Task<> _checkForUpdate();
+    QCoro::Task<> _countFlagged();
 
     VaultController &_controller;
     HomeOptions _options;
@@ -89,6 +90,9 @@ private:
     Section _toolSection = Section::all;
     std::optional<QString> _selected;
     std::optional<AppUpdate> _update;
+    int _favorites = 0;
+    int _flagged = 0;
+    quint64 _flaggedTicket = 0;
     QTimer _idle;
     bool _shownOnce = false;
 
