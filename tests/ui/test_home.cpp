@@ -212,6 +212,8 @@ private slots:
         QTest::addColumn<bool>("shift");
         QTest::addColumn<Section>("from");
         QTest::addColumn<QString>("effect");
+        QTest::newRow("Ctrl+N") << int(Qt::Key_N) << false << Section::security
+                                << QStringLiteral("editor");
         QTest::newRow("Ctrl+F") << int(Qt::Key_F) << false << Section::generator
                                 << QStringLiteral("search");
         QTest::newRow("Ctrl+L") << int(Qt::Key_L) << false << Section::all
@@ -247,7 +249,11 @@ private slots:
 
         h.press(key, Qt::ControlModifier | (shift ? Qt::ShiftModifier : Qt::NoModifier));
 
-        if (effect == QStringLiteral("search")) {
+        if (effect == QStringLiteral("editor")) {
+            const auto *editor =
+                h.shell.findChild<DialogOverlay *>(QStringLiteral("entryEditorDialog"));
+            QVERIFY(editor && !editor->isClosing());
+        } else if (effect == QStringLiteral("search")) {
             QCOMPARE(h.home()->section(), Section::all);
             QVERIFY(h.search()->hasEditorFocus());
             QCOMPARE(h.search()->lineEdit()->selectedText(), QStringLiteral("a"));
