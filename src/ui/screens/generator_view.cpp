@@ -1,7 +1,527 @@
 #include "ui/screens/generator_view.h"
 
+#include "ui/controls/app_icon_button.h"
+#include "ui/controls/app_switch.h"
+#include "ui/controls/strength_meter.h"
+#include "ui/controls/themed_label.h"
+#include "ui/controls/toast.h"
+
+#include "core/clipboard_guard.h"
+#include "core/password_tools.h"
+
+#include <QAbstractSlider>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+
+#include <cmath>
+#include <functional>
+
 namespace sepal {
 
-GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {}
+namespace generator_view_detail {
+
+namespace {
+
+QColor mixColors(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+bool isKeyboardReason(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+} // namespace
+
+// Labels side by side on a `surface` track; the selected one sits on a raised `background`
+// segment that slides over when the selection changes. A click on any segment reports it, the
+// selected one too.
+class Segmented : public QWidget {
+public:
+    static constexpr int animationMs = 150;
+
+    Segmented(QStringList labels, QWidget *parent) : QWidget(parent), _labels(std::move(labels)) {
+        setFixedHeight(36);
+        setCursor(Qt::PointingHandCursor);
+        setFont(uiFont(13, QFont::Medium));
+        _motion.setDuration(animationMs);
+        _motion.setEasingCurve(QEasingCurve::OutCubic);
+        connect(&_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            _position = value.toReal();
+            update();
+        });
+    }
+
+    void setOnSelect(std::function<void(int)> action) { _onSelect = std::move(action); }
+
+    void setSelected(int index) {
+        if (index == _selected)
+            return;
+        _selected = index;
+        _motion.stop();
+        if (!isVisible()) {
+            _position = index;
+            update();
+            return;
+        }
+        _motion.setStartValue(_position);
+        _motion.setEndValue(qreal(index));
+        _motion.start();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        const QPoint at = event->position().toPoint();
+        if (event->button() != Qt::LeftButton || !rect().contains(at) || !_onSelect)
+            return;
+        _onSelect(
+            qBound(0, at.x() * int(_labels.size()) / qMax(1, width()), int(_labels.size()) - 1));
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.surface);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+
+        const qreal inset = 3;
+        const qreal segment = (width() - 2 * inset) / qMax<qsizetype>(1, _labels.size());
+        const QRectF raised(inset + _position * segment, inset, segment, height() - 2 * inset);
+        painter.setPen(QPen(colors.border, 1));
+        painter.setBrush(colors.background);
+        painter.drawRoundedRect(raised.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+
+        painter.setFont(font());
+        for (qsizetype i = 0; i < _labels.size(); ++i) {
+            const qreal nearness = qMax(0.0, 1.0 - qAbs(i - _position));
+            painter.setPen(mixColors(colors.textMuted, colors.text, nearness));
+            painter.drawText(QRectF(inset + i * segment, 0, segment, height()), Qt::AlignCenter,
+                             _labels[i]);
+        }
+    }
+
+private:
+    QStringList _labels;
+    std::function<void(int)> _onSelect;
+    int _selected = 0;
+    qreal _position = 0;
+    QVariantAnimation _motion;
+};
+
+// A thin horizontal slider that stops at whole numbers: the part left of the round thumb in
+// `accent`, the rest in `border`. A press jumps to the pointer; the keys work as on any slider.
+class Slider : public QAbstractSlider {
+public:
+    static constexpr int thumb = 16;
+
+    explicit Slider(QWidget *parent) : QAbstractSlider(parent) {
+        setOrientation(Qt::Horizontal);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(thumb + 8);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setSingleStep(1);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() != Qt::LeftButton)
+            return QAbstractSlider::mousePressEvent(event);
+        event->accept();
+        setSliderDown(true);
+        setValue(valueAt(event->position().x()));
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        event->accept();
+        if (isSliderDown())
+            setValue(valueAt(event->position().x()));
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        setSliderDown(false);
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        _keyboardFocus = isKeyboardReason(event->reason());
+        QAbstractSlider::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        _keyboardFocus = false;
+        QAbstractSlider::focusOutEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        const AppColors colors = AppColors::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal mid = height() / 2.0;
+        const qreal left = thumb / 2.0;
+        const qreal right = width() - thumb / 2.0;
+        const qreal x = left + (right - left) * fraction();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.border);
+        painter.drawRoundedRect(QRectF(left, mid - 2, right - left, 4), 2, 2);
+        painter.setBrush(colors.accent);
+        painter.drawRoundedRect(QRectF(left, mid - 2, x - left, 4), 2, 2);
+        if (hasFocus() && _keyboardFocus) {
+            painter.setPen(QPen(colors.textFaint, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QPointF(x, mid), thumb / 2.0 + 3, thumb / 2.0 + 3);
+            painter.setPen(Qt::NoPen);
+        }
+        painter.setBrush(colors.accent);
+        painter.drawEllipse(QPointF(x, mid), thumb / 2.0, thumb / 2.0);
+    }
+
+private:
+    qreal fraction() const {
+        const int span = maximum() - minimum();
+        return span > 0 ? qreal(value() - minimum()) / span : 0.0;
+    }
+
+    int valueAt(qreal x) const {
+        const qreal track = qMax(1, width() - thumb);
+        const qreal at = qBound(0.0, (x - thumb / 2.0) / track, 1.0);
+        return minimum() + int(std::lround(at * (maximum() - minimum())));
+    }
+
+    bool _keyboardFocus = false;
+};
+
+// A label, a slider from `minimum` to `maximum` in whole steps and the value in monospace.
+class SliderRow : public QWidget {
+public:
+    SliderRow(const QString &label, int minimum, int maximum, QWidget *parent)
+        : QWidget(parent), _slider(new Slider(this)),
+          _number(new ThemedLabel(QString(), &AppColors::text, 13, this)) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        auto *name = new ThemedLabel(label, &AppColors::text, 13, this);
+        name->setFixedWidth(96);
+        _slider->setRange(minimum, maximum);
+        _slider->setPageStep(qMax(1, (maximum - minimum) / 8));
+        _number->setFont(monospaceFont(14));
+        _number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        _number->setFixedWidth(28);
+        row->addWidget(name);
+        row->addWidget(_slider, 1);
+        row->addWidget(_number);
+        connect(_slider, &QAbstractSlider::valueChanged, this, [this](int value) {
+            if (_onChange)
+                _onChange(value);
+        });
+    }
+
+    void setOnChange(std::function<void(double)> action) { _onChange = std::move(action); }
+
+    void setValue(double value) {
+        const QSignalBlocker quiet(_slider);
+        _slider->setValue(int(std::lround(value)));
+        _slider->update();
+        _number->setText(QString::number(std::lround(value)));
+    }
+
+    QAbstractSlider *slider() const { return _slider; }
+    QString valueText() const { return _number->text(); }
+
+private:
+    Slider *_slider;
+    ThemedLabel *_number;
+    std::function<void(double)> _onChange;
+};
+
+// A label across the free width and a switch at the right end; a click on the label toggles
+// the switch as well.
+class SwitchRow : public QWidget {
+public:
+    SwitchRow(const QString &label, QWidget *parent)
+        : QWidget(parent), _switch(new AppSwitch(this)) {
+        setFixedHeight(40);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new ThemedLabel(label, &AppColors::text, 13, this), 1);
+        row->addWidget(_switch);
+        connect(_switch, &AppSwitch::clicked, this, [this](bool on) {
+            if (_onChange)
+                _onChange(on);
+        });
+    }
+
+    void setOnChange(std::function<void(bool)> action) { _onChange = std::move(action); }
+    void setValue(bool on) { _switch->setChecked(on); }
+    AppSwitch *toggle() const { return _switch; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            _switch->click();
+    }
+
+private:
+    AppSwitch *_switch;
+    std::function<void(bool)> _onChange;
+};
+
+// The generated text: large, monospace, wrapping anywhere (a password has no spaces), and
+// selectable with the standard context menu. Its height follows its lines.
+class ValueText : public QTextEdit {
+public:
+    explicit ValueText(QWidget *parent) : QTextEdit(parent) {
+        setReadOnly(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFont(monospaceFont(22));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        QPalette own = palette();
+        own.setColor(QPalette::Base, Qt::transparent);
+        setPalette(own);
+    }
+
+    void showText(const QString &text) {
+        if (text == toPlainText())
+            return;
+        setPlainText(text);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QTextEdit::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        document()->setTextWidth(viewport()->width());
+        const int wanted = qCeil(document()->size().height());
+        if (wanted != height())
+            setFixedHeight(wanted);
+    }
+};
+
+} // namespace generator_view_detail
+
+using namespace generator_view_detail;
+
+namespace {
+
+constexpr int columnWidth = 520;
+
+int whole(double value) {
+    return int(std::lround(value));
+}
+
+// The rounded box in `surface` that holds the generated text and its two buttons.
+class ValueBox : public QWidget {
+public:
+    explicit ValueBox(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColors::of(this).surface);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+} // namespace
+
+GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *outer = new QHBoxLayout(content);
+    outer->setContentsMargins(32, 40, 32, 40);
+    auto *columnWidget = new QWidget(content);
+    columnWidget->setMaximumWidth(columnWidth);
+    auto *column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    outer->addStretch(1);
+    outer->addWidget(columnWidget, 100, Qt::AlignTop);
+    outer->addStretch(1);
+    scroll->setWidget(content);
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+
+    column->addWidget(new ThemedLabel(QStringLiteral("Generator"), &AppColors::text, 20,
+                                      columnWidget, QFont::DemiBold));
+    column->addSpacing(6);
+    auto *explanation =
+        new ThemedLabel(QStringLiteral("Password acak untuk akun baru, atau "
+                                       "passphrase yang mudah diingat dan diketik."),
+                        &AppColors::textMuted, 13, columnWidget);
+    explanation->setWordWrap(true);
+    column->addWidget(explanation);
+    column->addSpacing(24);
+
+    _segmented =
+        new Segmented({QStringLiteral("Acak"), QStringLiteral("Passphrase")}, columnWidget);
+    _segmented->setOnSelect(
+        [this](int index) { _setMode(index == 0 ? Mode::password : Mode::passphrase); });
+    column->addWidget(_segmented);
+    column->addSpacing(16);
+
+    auto *box = new ValueBox(columnWidget);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(18, 16, 12, 16);
+    boxRow->setSpacing(4);
+    _valueText = new ValueText(box);
+    _regenerateButton =
+        new AppIconButton(QStringLiteral("refresh-cw"), QStringLiteral("Buat ulang"), 30, box);
+    _regenerateButton->setOnTap([this] { _regenerate(); });
+    _copyButton = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"), 30, box);
+    _copyButton->setOnTap([this] { _copyValue(); });
+    boxRow->addWidget(_valueText, 1, Qt::AlignVCenter);
+    boxRow->addSpacing(8);
+    boxRow->addWidget(_regenerateButton, 0, Qt::AlignVCenter);
+    boxRow->addWidget(_copyButton, 0, Qt::AlignVCenter);
+    column->addWidget(box);
+    column->addSpacing(12);
+
+    _meter = new StrengthMeter(columnWidget);
+    column->addWidget(_meter);
+    column->addSpacing(28);
+
+    _passwordOptions = new QWidget(columnWidget);
+    auto *options = new QVBoxLayout(_passwordOptions);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(0);
+    _lengthRow = new SliderRow(QStringLiteral("Panjang"), 8, 64, _passwordOptions);
+    _lengthRow->setOnChange([this](double value) {
+        _length = value;
+        _regenerate();
+    });
+    options->addWidget(_lengthRow);
+    options->addSpacing(12);
+    const auto addSwitch = [&](const QString &label, bool GeneratorView::*option) {
+        auto *row = new SwitchRow(label, _passwordOptions);
+        row->setOnChange([this, option](bool value) {
+            this->*option = value;
+            _regenerate();
+        });
+        options->addWidget(row);
+        return row;
+    };
+    _upperRow = addSwitch(QStringLiteral("Huruf besar (A–Z)"), &GeneratorView::_upper);
+    _digitsRow = addSwitch(QStringLiteral("Angka (0–9)"), &GeneratorView::_digits);
+    _symbolsRow = addSwitch(QStringLiteral("Simbol (!@#…)"), &GeneratorView::_symbols);
+    column->addWidget(_passwordOptions);
+
+    _wordsRow = new SliderRow(QStringLiteral("Jumlah kata"), 3, 10, columnWidget);
+    _wordsRow->setOnChange([this](double value) {
+        _words = value;
+        _regenerate();
+    });
+    column->addWidget(_wordsRow);
+    column->addStretch(1);
+
+    _value = _generate();
+    _refresh();
+}
+
+QWidget *GeneratorView::modeControl() const {
+    return _segmented;
+}
+
+QTextEdit *GeneratorView::valueText() const {
+    return _valueText;
+}
+
+QAbstractSlider *GeneratorView::slider() const {
+    return (_mode == Mode::password ? _lengthRow : _wordsRow)->slider();
+}
+
+QString GeneratorView::sliderValueText() const {
+    return (_mode == Mode::password ? _lengthRow : _wordsRow)->valueText();
+}
+
+AppSwitch *GeneratorView::upperSwitch() const {
+    return _upperRow->toggle();
+}
+
+AppSwitch *GeneratorView::digitsSwitch() const {
+    return _digitsRow->toggle();
+}
+
+AppSwitch *GeneratorView::symbolsSwitch() const {
+    return _symbolsRow->toggle();
+}
+
+QString GeneratorView::_generate() const {
+    if (_mode == Mode::passphrase)
+        return generatePassphrase(whole(_words));
+    return generatePassword(
+        {.length = whole(_length), .upper = _upper, .digits = _digits, .symbols = _symbols});
+}
+
+void GeneratorView::_regenerate() {
+    _value = _generate();
+    _refresh();
+}
+
+void GeneratorView::_setMode(Mode mode) {
+    _mode = mode;
+    _regenerate();
+}
+
+void GeneratorView::_refresh() {
+    const bool password = _mode == Mode::password;
+    _segmented->setSelected(password ? 0 : 1);
+    _valueText->showText(_value);
+    _meter->setPassword(_value);
+    _lengthRow->setValue(_length);
+    _wordsRow->setValue(_words);
+    _upperRow->setValue(_upper);
+    _digitsRow->setValue(_digits);
+    _symbolsRow->setValue(_symbols);
+    _passwordOptions->setVisible(password);
+    _wordsRow->setVisible(!password);
+}
+
+QCoro::Task<> GeneratorView::_copyValue() {
+    QPointer<GeneratorView> self = this;
+    const QString text = _value;
+    try {
+        // Awaited by name: g++ 12 can destroy a temporary of the awaited expression twice.
+        QCoro::Task<> copy = ClipboardGuard::copy(text);
+        co_await copy;
+    } catch (const std::exception &) {
+        // The guard's failure is the host's refusal; without a copy there is nothing to confirm.
+        co_return;
+    }
+    if (self)
+        showToast(this, QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik"));
+}
 
 } // namespace sepal
