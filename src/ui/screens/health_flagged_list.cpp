@@ -18,8 +18,12 @@ constexpr int chevronSize = 16;
 constexpr int pillGap = 6;
 constexpr qreal rowRadius = 6;
 
+// Counted without building a list: the sort of a large vault calls this often.
 int issueCount(const IssueSet &issues) {
-    return int(issues.toList().size());
+    int count = 0;
+    for (const Issue issue : {Issue::weak, Issue::reused, Issue::old, Issue::breached})
+        count += issues.contains(issue) ? 1 : 0;
+    return count;
 }
 
 QFont titleFont() {
