@@ -91,6 +91,22 @@ private slots:
         QCOMPARE(h.controller().entries().size(), 1);
     }
 
+    void aClickInTheDetailLeavesTheKeysInTheSearch() {
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"));
+        h.add(QStringLiteral("Beta"));
+        h.search()->focusEditor();
+        h.press(Qt::Key_Down);
+        EntryDetail *detail = h.home()->detailPane()->detail();
+        const QPoint empty(detail->width() / 2, detail->height() - 20);
+        QWidget *under = detail->childAt(empty);
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(detail, empty));
+        QVERIFY(h.search()->hasEditorFocus());
+        h.press(Qt::Key_Down);
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Beta"));
+    }
+
     void deletingTheDisplayedEntryDisplaysTheFirst() {
         HomeHarness h;
         h.add(QStringLiteral("Alpha"));
