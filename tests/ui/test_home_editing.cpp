@@ -6,6 +6,8 @@
 #include "ui/controls/app_icon_button.h"
 #include "ui/screens/entry_detail.h"
 
+#include <QAbstractItemView>
+
 using namespace sepal;
 using namespace sepal::test;
 
@@ -105,6 +107,24 @@ private slots:
         QVERIFY(h.search()->hasEditorFocus());
         h.press(Qt::Key_Down);
         QCOMPARE(h.displayedTitle(), QStringLiteral("Beta"));
+    }
+
+    void aFlaggedRowOfTheHealthViewOpensItsEntry() {
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"), {}, QStringLiteral("Vq7#pLm2!xRt9@wZ"));
+        h.add(QStringLiteral("Bank"), {}, QStringLiteral("sayang1"));
+        h.search()->focusEditor();
+        QTest::keyClicks(h.search()->editor(), QStringLiteral("alp"));
+        h.press(Qt::Key_3, Qt::ControlModifier);
+        auto *rows = h.home()->toolView()->findChild<QAbstractItemView *>();
+        QVERIFY(rows);
+        QTRY_COMPARE(rows->model()->rowCount(), 1);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(0, 0)).center());
+        QTRY_COMPARE(h.home()->section(), Section::all);
+        QCOMPARE(h.search()->text(), QString());
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Bank"));
+        QCOMPARE(h.home()->selectedId(), h.home()->displayedEntry()->id);
     }
 
     void deletingTheDisplayedEntryDisplaysTheFirst() {
