@@ -15,6 +15,7 @@
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -105,6 +106,40 @@ public:
     static QString userPath() {
         return QStringLiteral("/org/freedesktop/login1/user/_%1").arg(getuid());
     }
+};
+
+// A bus daemon of the test's own, where services are reached by their names as on the
+// system and session buses.
+class PrivateBus {
+public:
+    explicit PrivateBus(const QString &name) : _name(name) {
+        _daemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (_daemon.waitForStarted() &&
+            QTest::qWaitFor([this] { return _daemon.canReadLine(); }, 10000)) {
+            _address = QString::fromLatin1(_daemon.readLine().trimmed());
+        }
+    }
+    ~PrivateBus() {
+        for (const QString &name : _connections) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+        _daemon.terminate();
+        _daemon.waitForFinished();
+    }
+
+    // A new client of this bus.
+    QDBusConnection connect(const QString &client) {
+        _connections << _name + QLatin1Char(' ') + client;
+        return QDBusConnection::connectToBus(_address, _connections.last());
+    }
+
+private:
+    QString _name;
+    QProcess _daemon;
+    QString _address;
+    QStringList _connections;
 };
 
 MethodReply call(const QString &method, const QVariant &argument = {}) {
@@ -355,6 +390,45 @@ private slots:
         system.signal(QStringLiteral("/org/freedesktop/login1/session/_31"),
                       QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
         QTRY_COMPARE(lockRequests.size(), 1);
+    }
+
+    void onBusDaemonsTheServicesAreFollowedByName() {
+        PrivateBus system(QStringLiteral("system"));
+        PrivateBus session(QStringLiteral("session"));
+        QDBusConnection logindClient = system.connect(QStringLiteral("logind"));
+        QVERIFY2(logindClient.isConnected(), "dbus-daemon is needed (package dbus-daemon)");
+        QVERIFY(logindClient.registerService(QStringLiteral("org.freedesktop.login1")));
+        FakeLogind logind;
+        logind.displaySession = QStringLiteral("/org/freedesktop/login1/session/_5");
+        QVERIFY(logindClient.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"),
+                                                   &logind, QDBusConnection::SubPath));
+        QDBusConnection screenSaver = session.connect(QStringLiteral("screen saver"));
+        QVERIFY(screenSaver.registerService(QStringLiteral("org.xfce.ScreenSaver")));
+
+        SessionLockWatcher watcher(system.connect(QStringLiteral("sepal")),
+                                   session.connect(QStringLiteral("sepal")));
+        QSignalSpy lockRequests(&watcher, &SessionLockWatcher::lockRequested);
+        QTRY_COMPARE(watcher.watchedSession(), logind.displaySession);
+
+        const auto send = [](QDBusConnection &from, const QString &path, const QString &interface,
+                             const QString &name, const QVariantList &arguments) {
+            QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+            message.setArguments(arguments);
+            QVERIFY(from.send(message));
+        };
+        send(logindClient, logind.displaySession, sessionInterface, QStringLiteral("Lock"), {});
+        QTRY_COMPARE(lockRequests.size(), 1);
+        send(logindClient, logind.displaySession, propertiesInterface,
+             QStringLiteral("PropertiesChanged"),
+             {sessionInterface, QVariantMap{{QStringLiteral("Active"), false}}, QStringList()});
+        QTRY_COMPARE(lockRequests.size(), 2);
+        send(logindClient, QStringLiteral("/org/freedesktop/login1"),
+             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+             {true});
+        QTRY_COMPARE(lockRequests.size(), 3);
+        send(screenSaver, QStringLiteral("/org/xfce/ScreenSaver"),
+             QStringLiteral("org.xfce.ScreenSaver"), QStringLiteral("ActiveChanged"), {true});
+        QTRY_COMPARE(lockRequests.size(), 4);
     }
 
 private:
