@@ -177,20 +177,20 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     column->addLayout(header);
     column->addSpacing(22);
 
-    struct Spec {
+    struct ItemShape {
         Section section;
         const char *icon;
         const char *label;
     };
-    const Spec specs[] = {{Section::all, "layout-grid", "Semua"},
-                          {Section::favorites, "star", "Favorit"},
-                          {Section::health, "shield", "Kesehatan"},
-                          {Section::generator, "sparkles", "Generator"},
-                          {Section::security, "shield-check", "Keamanan"}};
-    for (const Spec &spec : specs) {
+    const ItemShape shapes[] = {{Section::all, "layout-grid", "Semua"},
+                                {Section::favorites, "star", "Favorit"},
+                                {Section::health, "shield", "Kesehatan"},
+                                {Section::generator, "sparkles", "Generator"},
+                                {Section::security, "shield-check", "Keamanan"}};
+    for (const ItemShape &shape : shapes) {
         auto *item =
-            new NavItem(QString::fromLatin1(spec.icon), QString::fromUtf8(spec.label), this);
-        const Section section = spec.section;
+            new NavItem(QString::fromLatin1(shape.icon), QString::fromUtf8(shape.label), this);
+        const Section section = shape.section;
         item->setOnTap([this, section] { emit sectionChosen(section); });
         _items[int(section)] = item;
     }
