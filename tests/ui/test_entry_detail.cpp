@@ -270,18 +270,25 @@ private slots:
 
     void historyRowsShowEarlierPasswordsInFull() {
         Pane p;
-        const DateTime earlier = p.vault.now.addUsecs(-3 * usecsPerDay);
-        p.show(withHistory(p.make(QStringLiteral("Gmail"), QString(), strongPassword),
-                           {QStringLiteral("kedua-terbaru"), QStringLiteral("pertama")}, earlier));
+        const auto daysAgo = [&p](int days) { return p.vault.now.addUsecs(-days * usecsPerDay); };
+        const Entry entry =
+            Entry::create(QStringLiteral("Gmail"), QString(), QStringLiteral("pertama"), QString(),
+                          QString(), daysAgo(100))
+                .edit({.password = QStringLiteral("kedua")}, daysAgo(40))
+                .edit({.password = strongPassword}, daysAgo(5));
+        p.show(entry);
         QVERIFY(!p.visible(QStringLiteral("history")));
         QTest::mouseClick(p.part<HistoryToggle>(QStringLiteral("historyToggle")), Qt::LeftButton);
         QVERIFY(p.visible(QStringLiteral("history")));
         const auto rows = p.detail->findChildren<FieldRow *>(QStringLiteral("historyRow"));
         QCOMPARE(rows.size(), 2);
-        QVERIFY(rows[0]->findChild<SelectableText *>()->text() == QStringLiteral("kedua-terbaru"));
+        QVERIFY(rows[0]->findChild<SelectableText *>()->text() == QStringLiteral("kedua"));
         QVERIFY(rows[1]->findChild<SelectableText *>()->text() == QStringLiteral("pertama"));
+        // Each was in use until the next one replaced it.
         QCOMPARE(rows[0]->findChild<ThemedLabel *>(QStringLiteral("historyUntil"))->text(),
-                 QStringLiteral("dipakai sampai 3 hari lalu"));
+                 QStringLiteral("dipakai sampai 5 hari lalu"));
+        QCOMPARE(rows[1]->findChild<ThemedLabel *>(QStringLiteral("historyUntil"))->text(),
+                 QStringLiteral("dipakai sampai 1 bulan lalu"));
         QVERIFY(!rows[0]->hasDivider());
         QVERIFY(rows[1]->hasDivider());
         QTest::mouseClick(p.part<HistoryToggle>(QStringLiteral("historyToggle")), Qt::LeftButton);

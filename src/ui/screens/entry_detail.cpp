@@ -322,39 +322,46 @@ void EntryDetail::refreshHistory(const Entry &entry) {
     _historyBox->setVisible(_historyExpanded && !entry.history.isEmpty());
     const QList<PasswordHistory> wanted =
         _historyExpanded ? entry.history : QList<PasswordHistory>();
-    if (wanted == _historyShown)
+    if (wanted == _historyShown && entry.passwordChangedAt == _historyShownUntil)
         return;
     _historyShown = wanted;
+    _historyShownUntil = entry.passwordChangedAt;
     for (FieldRow *row : _historyBox->findChildren<FieldRow *>(Qt::FindDirectChildrenOnly))
         delete row;
-    const DateTime now = _controller.now();
+    // A record holds when its password came into use; it stayed in use until the next newer one
+    // did, the newest until the current password.
+    DateTime until = entry.passwordChangedAt;
     for (const PasswordHistory &record : wanted) {
-        auto *row = new FieldRow(QString(), _historyBox);
-        row->setObjectName(QStringLiteral("historyRow"));
-        row->setDivider(_historyBox->rows()->count() > 0);
-        auto *line = new QHBoxLayout;
-        line->setSpacing(12);
-        auto *password = new SelectableText(monospaceFont(valueFontSize), row);
-        password->setObjectName(QStringLiteral("historyPassword"));
-        password->setText(record.password);
-        password->setSecretCopy(
-            [this](const QString &selected) { copy(selected, QStringLiteral("Password lama")); });
-        auto *until =
-            new ThemedLabel(QStringLiteral("dipakai sampai ") + relativeTime(record.changedAt, now),
-                            &AppColors::textMuted, 12, row);
-        until->setObjectName(QStringLiteral("historyUntil"));
-        line->addWidget(password, 1);
-        line->addWidget(until, 0, Qt::AlignVCenter);
-        row->value()->addLayout(line);
-        auto *copyOld = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"),
-                                          historyButtonSize, row);
-        copyOld->setObjectName(QStringLiteral("copyHistory"));
-        copyOld->setOnTap(
-            [this, value = record.password] { copy(value, QStringLiteral("Password lama")); });
-        row->addAction(copyOld);
-        _historyBox->rows()->addWidget(row);
-        row->show();
+        addHistoryRow(record.password, until);
+        until = record.changedAt;
     }
+}
+
+void EntryDetail::addHistoryRow(const QString &earlier, const DateTime &until) {
+    auto *row = new FieldRow(QString(), _historyBox);
+    row->setObjectName(QStringLiteral("historyRow"));
+    row->setDivider(_historyBox->rows()->count() > 0);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(12);
+    auto *password = new SelectableText(monospaceFont(valueFontSize), row);
+    password->setObjectName(QStringLiteral("historyPassword"));
+    password->setText(earlier);
+    password->setSecretCopy(
+        [this](const QString &selected) { copy(selected, QStringLiteral("Password lama")); });
+    auto *usedUntil =
+        new ThemedLabel(QStringLiteral("dipakai sampai ") + relativeTime(until, _controller.now()),
+                        &AppColors::textMuted, 12, row);
+    usedUntil->setObjectName(QStringLiteral("historyUntil"));
+    line->addWidget(password, 1);
+    line->addWidget(usedUntil, 0, Qt::AlignVCenter);
+    row->value()->addLayout(line);
+    auto *copyOld =
+        new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"), historyButtonSize, row);
+    copyOld->setObjectName(QStringLiteral("copyHistory"));
+    copyOld->setOnTap([this, earlier] { copy(earlier, QStringLiteral("Password lama")); });
+    row->addAction(copyOld);
+    _historyBox->rows()->addWidget(row);
+    row->show();
 }
 
 void EntryDetail::changeEvent(QEvent *event) {

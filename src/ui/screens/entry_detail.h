@@ -51,6 +51,7 @@ private:
     void refreshHeader(const Entry &entry);
     void refreshFields(const Entry &entry);
     void refreshHistory(const Entry &entry);
+    void addHistoryRow(const QString &earlier, const DateTime &until);
     void setPasswordShown(bool shown);
     void setHistoryExpanded(bool expanded);
     void openWebsite();
@@ -85,6 +86,7 @@ private:
     entry_detail_parts::HistoryToggle *_historyToggle;
     entry_detail_parts::FieldBox *_historyBox;
     QList<PasswordHistory> _historyShown;
+    DateTime _historyShownUntil;
     QWidget *_weakHint;
 };
 
