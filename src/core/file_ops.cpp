@@ -29,6 +29,14 @@ std::filesystem::path nativePath(const QString &path) {
 #endif
 }
 
+QString qtPath(const std::filesystem::path &path) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.wstring());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
+}
+
 QString nameOf(const QString &path) {
     return QFileInfo(path).fileName();
 }
@@ -61,8 +69,106 @@ bool syncHandle(int handle) {
 #endif
 }
 
+} // namespace
+
+void createPrivateDirectory(const QString &path) {
+    const std::filesystem::path directory = nativePath(path);
+    const QString what = QStringLiteral("Could not create the folder %1").arg(path);
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+        if (directory.has_parent_path() &&
+            !std::filesystem::is_directory(directory.parent_path(), error)) {
+            std::filesystem::create_directories(directory.parent_path(), error);
+            if (error)
+                fail(what, error);
+        }
+        if (!std::filesystem::create_directory(directory, error) && error)
+            fail(what, error);
+    }
+    // A folder made earlier by hand or by another program may be open to others.
+    const auto status = std::filesystem::status(directory, error);
+    if (error)
+        fail(what, error);
+    if (status.permissions() == std::filesystem::perms::owner_all)
+        return;
+    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    if (error)
+        fail(QStringLiteral("Could not make the folder %1 private").arg(path), error);
+}
+
+QByteArray read(const QString &path) {
+    const QString what = QStringLiteral("Could not read %1").arg(nameOf(path));
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        failFile(what, file, errno);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        failFile(what, file, errno);
+    return bytes;
+}
+
+qint64 systemWrite(int handle, const char *data, qint64 size) {
+#ifdef Q_OS_WIN
+    return ::_write(handle, data, unsigned(qMin<qint64>(size, 1 << 30)));
+#else
+    return ::write(handle, data, size_t(size));
+#endif
+}
+
+void writeDurably(const QString &path, const QByteArray &bytes, const WriteCall &write) {
+    const QString what = QStringLiteral("Could not write %1").arg(nameOf(path));
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly))
+        failFile(what, file, errno);
+    const auto failRemoving = [&](const std::error_code &reason) {
+        file.close();
+        std::error_code ignored;
+        std::filesystem::remove(nativePath(path), ignored);
+        fail(what, reason ? reason : std::make_error_code(std::errc::io_error));
+    };
+    // An earlier file of that name keeps its permissions on open.
+    errno = 0;
+    if (!file.setPermissions(ownerOnly))
+        failRemoving(lastSystemError());
+    // A write may take only part of the bytes; the next one then tells why (a full disk).
+    const char *next = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        errno = 0;
+        const qint64 written = write(file.handle(), next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            failRemoving(lastSystemError());
+        if (written == 0)
+            failRemoving(std::make_error_code(std::errc::no_space_on_device));
+        next += written;
+        left -= written;
+    }
+    if (!syncHandle(file.handle()))
+        failRemoving(lastSystemError());
+    errno = 0;
+    file.close();
+    if (file.error() != QFile::NoError)
+        failRemoving(lastSystemError());
+}
+
+void copyDurably(const QString &from, const QString &to, const WriteCall &write) {
+    writeDurably(to, read(from), write);
+}
+
+void renameOver(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error)
+        fail(QStringLiteral("Could not replace %1").arg(nameOf(to)), error);
+}
+
 // A rename is only durable once the folder that lists it is; Windows has no such step.
-void syncDirectoryOf(const QString &path) {
+void syncFolderOf(const QString &path) {
 #ifndef Q_OS_WIN
     const QString directory = QFileInfo(path).absolutePath();
     const int handle =
@@ -79,68 +185,9 @@ void syncDirectoryOf(const QString &path) {
 #endif
 }
 
-} // namespace
-
-void createPrivateDirectory(const QString &path) {
-    const std::filesystem::path directory = nativePath(path);
-    std::error_code error;
-    if (std::filesystem::is_directory(directory, error))
-        return;
-    const QString what = QStringLiteral("Could not create the folder %1").arg(path);
-    if (directory.has_parent_path() &&
-        !std::filesystem::is_directory(directory.parent_path(), error)) {
-        std::filesystem::create_directories(directory.parent_path(), error);
-        if (error)
-            fail(what, error);
-    }
-    if (!std::filesystem::create_directory(directory, error) && error)
-        fail(what, error);
-    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
-    if (error)
-        fail(what, error);
-}
-
-QByteArray read(const QString &path) {
-    const QString what = QStringLiteral("Could not read %1").arg(nameOf(path));
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        failFile(what, file, errno);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        failFile(what, file, errno);
-    return bytes;
-}
-
-void writeDurably(const QString &path, const QByteArray &bytes) {
-    const QString what = QStringLiteral("Could not write %1").arg(nameOf(path));
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
-        failFile(what, file, errno);
-    // An earlier file of that name keeps its permissions on open.
-    if (!file.setPermissions(ownerOnly))
-        failFile(what, file, errno);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        failFile(what, file, errno);
-    if (!syncHandle(file.handle()))
-        fail(what, lastSystemError());
-    file.close();
-    if (file.error() != QFile::NoError)
-        failFile(what, file, errno);
-}
-
-void copyDurably(const QString &from, const QString &to) {
-    writeDurably(to, read(from));
-}
-
 void replace(const QString &from, const QString &to) {
-    std::error_code error;
-    std::filesystem::rename(nativePath(from), nativePath(to), error);
-    if (error)
-        fail(QStringLiteral("Could not replace %1").arg(nameOf(to)), error);
-    syncDirectoryOf(to);
+    renameOver(from, to);
+    syncFolderOf(to);
 }
 
 void removeIfExists(const QString &path) {
@@ -148,6 +195,23 @@ void removeIfExists(const QString &path) {
     std::filesystem::remove(nativePath(path), error);
     if (error)
         fail(QStringLiteral("Could not delete %1").arg(nameOf(path)), error);
+}
+
+QString followLinks(const QString &path) {
+    // As many hops as the kernel itself follows before it gives up.
+    constexpr int maxHops = 40;
+    std::filesystem::path current = nativePath(path);
+    for (int hop = 0; hop < maxHops; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(current, error))
+            return qtPath(current.lexically_normal());
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error)
+            fail(QStringLiteral("Could not follow the link %1").arg(nameOf(path)), error);
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    fail(QStringLiteral("Could not follow the link %1").arg(nameOf(path)),
+         std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
 } // namespace sepal::files

@@ -59,40 +59,80 @@ QByteArray touchIdToJson(const QMap<QString, QString> &blob) {
 // The steps of a save, each a task of its own: g++ 12 destroys the captures of a lambda written
 // inside a co_await expression twice.
 struct SavePaths {
-    QString directory;
     QString vault;
     QString temporary;
     QString backup;
+    QString backupTemporary;
 };
 
+// A linked vault file is saved where the link points, so the link stays a link.
 SavePaths savePaths(const QString &directory) {
-    const QString vault = pathIn(directory, vaultName);
-    return {directory, vault, vault + temporarySuffix, vault + backupSuffix};
+    const QString vault = files::followLinks(pathIn(directory, vaultName));
+    const QString backup = vault + backupSuffix;
+    return {vault, vault + temporarySuffix, backup, backup + temporarySuffix};
 }
 
-QCoro::Task<> prepareDirectory(const SavePaths &paths) {
-    return runOnWorker([directory = paths.directory] { files::createPrivateDirectory(directory); });
-}
-
-QCoro::Task<> writeTemporary(const SavePaths &paths, const VaultEnvelope &envelope) {
-    return runOnWorker([temporary = paths.temporary, envelope] {
-        files::writeDurably(temporary, envelope.toJsonBytes());
+QCoro::Task<SavePaths> prepareDirectory(const QString &directory) {
+    return runOnWorker([directory] {
+        files::createPrivateDirectory(directory);
+        return savePaths(directory);
     });
 }
 
-QCoro::Task<> backUpVault(const SavePaths &paths) {
-    return runOnWorker([paths] {
+QCoro::Task<QByteArray> writeTemporary(const SavePaths &paths, const VaultEnvelope &envelope,
+                                       const files::WriteCall &write) {
+    return runOnWorker([temporary = paths.temporary, envelope, write] {
+        QByteArray bytes = envelope.toJsonBytes();
+        files::writeDurably(temporary, bytes, write);
+        return bytes;
+    });
+}
+
+// The backup, too, is replaced only by a rename, so a crash or a full disk never leaves half a
+// backup.
+void replaceBackup(const SavePaths &paths, const QByteArray &bytes, const files::WriteCall &write) {
+    files::writeDurably(paths.backupTemporary, bytes, write);
+    files::replace(paths.backupTemporary, paths.backup);
+}
+
+QCoro::Task<> backUpVault(const SavePaths &paths, const files::WriteCall &write) {
+    return runOnWorker([paths, write] {
         if (QFileInfo::exists(paths.vault))
-            files::copyDurably(paths.vault, paths.backup);
+            replaceBackup(paths, files::read(paths.vault), write);
     });
+}
+
+QCoro::Task<> backUpNewVault(const SavePaths &paths, const QByteArray &bytes,
+                             const files::WriteCall &write) {
+    return runOnWorker([paths, bytes, write] { replaceBackup(paths, bytes, write); });
 }
 
 QCoro::Task<> moveIntoPlace(const SavePaths &paths) {
     return runOnWorker([paths] { files::replace(paths.temporary, paths.vault); });
 }
 
-QCoro::Task<> copyToBackup(const SavePaths &paths) {
-    return runOnWorker([paths] { files::copyDurably(paths.vault, paths.backup); });
+// After a change of master password the backup is already under the new one; the rename of the
+// vault file is the one step that makes the change. If it fails, the backup goes back under the
+// old password, so the failure the caller hears of has changed nothing.
+QCoro::Task<> moveIntoPlaceOrRestoreBackup(const SavePaths &paths, const files::WriteCall &write) {
+    return runOnWorker([paths, write] {
+        try {
+            files::renameOver(paths.temporary, paths.vault);
+        } catch (const std::exception &) {
+            try {
+                replaceBackup(paths, files::read(paths.vault), write);
+            } catch (const std::exception &) {
+                // The vault file still opens with the old password; that is what counts.
+            }
+            throw;
+        }
+        try {
+            files::syncFolderOf(paths.vault);
+        } catch (const std::exception &) {
+            // The new file is in place and every later read sees it: the change has happened and
+            // is not reported as failed.
+        }
+    });
 }
 
 void reach(const VaultStore::FaultHook &hook, VaultStore::WriteStep step) {
@@ -126,23 +166,47 @@ QCoro::Task<VaultEnvelope> VaultStore::read() const {
 }
 
 QCoro::Task<> VaultStore::write(VaultEnvelope envelope, bool rekeyed) const {
-    const SavePaths paths = savePaths(directory());
     const FaultHook hook = _faultHook;
+    const files::WriteCall write = _writeCall;
 
-    co_await prepareDirectory(paths);
+    const SavePaths paths = co_await prepareDirectory(directory());
     reach(hook, WriteStep::directoryReady);
-    co_await writeTemporary(paths, envelope);
+    const QByteArray bytes = co_await writeTemporary(paths, envelope, write);
     reach(hook, WriteStep::tempWritten);
     // After a change of master password no copy under the old one may stay behind, so the backup
-    // is then taken from the new file instead.
-    if (!rekeyed)
-        co_await backUpVault(paths);
-    reach(hook, WriteStep::backupCopied);
-    co_await moveIntoPlace(paths);
-    reach(hook, WriteStep::renamed);
+    // then holds the new file; it is written first, so the vault file changes last.
     if (rekeyed)
-        co_await copyToBackup(paths);
+        co_await backUpNewVault(paths, bytes, write);
+    else
+        co_await backUpVault(paths, write);
+    reach(hook, WriteStep::backupCopied);
+    if (rekeyed)
+        co_await moveIntoPlaceOrRestoreBackup(paths, write);
+    else
+        co_await moveIntoPlace(paths);
+    reach(hook, WriteStep::renamed);
     reach(hook, WriteStep::done);
+}
+
+QCoro::Task<std::shared_ptr<VaultLock>> VaultStore::claim() const {
+    return runOnWorker([directory = directory()] {
+        files::createPrivateDirectory(directory);
+        return VaultLock::tryAcquire(directory);
+    });
+}
+
+QCoro::Task<std::optional<QString>> VaultStore::setAsideLoneBackup(QDateTime now) const {
+    return runOnWorker([directory = directory(), now]() -> std::optional<QString> {
+        const SavePaths paths = savePaths(directory);
+        if (QFileInfo::exists(paths.vault) || !QFileInfo::exists(paths.backup))
+            return std::nullopt;
+        const QString stem = paths.backup + '-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString aside = stem;
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = stem + '-' + QString::number(n);
+        files::replace(paths.backup, aside);
+        return aside;
+    });
 }
 
 QCoro::Task<std::optional<QMap<QString, QString>>> VaultStore::readTouchId() const {
@@ -156,10 +220,11 @@ QCoro::Task<std::optional<QMap<QString, QString>>> VaultStore::readTouchId() con
 
 QCoro::Task<> VaultStore::writeTouchId(QMap<QString, QString> blob) const {
     // The folder exists once the vault does; it is deliberately not created here.
-    return runOnWorker([path = pathIn(directory(), touchIdName), blob = std::move(blob)] {
-        files::writeDurably(path + temporarySuffix, touchIdToJson(blob));
-        files::replace(path + temporarySuffix, path);
-    });
+    return runOnWorker(
+        [path = pathIn(directory(), touchIdName), blob = std::move(blob), write = _writeCall] {
+            files::writeDurably(path + temporarySuffix, touchIdToJson(blob), write);
+            files::replace(path + temporarySuffix, path);
+        });
 }
 
 QCoro::Task<> VaultStore::deleteTouchId() const {

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "crypto.h"
+#include "file_ops.h"
+#include "vault_lock.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace sepal {
 
 // The only code that touches the vault file, its ".tmp" and ".bak" companions and the biometric
-// key file. Keeps no state between calls; file work runs off the UI thread.
+// key file. Keeps no state between calls; file work runs off the UI thread. When "vault.tesk" is a
+// symbolic link, the file it names is saved in place, with its companions beside it.
 class VaultStore {
 public:
     // The steps of a save, in order, for tests that cut a save short between them.
@@ -30,7 +35,16 @@ public:
 
     QCoro::Task<bool> exists() const;
     QCoro::Task<VaultEnvelope> read() const;
+    // Every file is at every instant its old or its new complete content. With `rekeyed`, a
+    // failure leaves the vault file as it was, so the old master password still opens it.
     QCoro::Task<> write(VaultEnvelope envelope, bool rekeyed) const;
+
+    // Makes the directory private and takes the one-writer lock; none while another process
+    // holds it.
+    QCoro::Task<std::shared_ptr<VaultLock>> claim() const;
+    // A backup without its vault file belongs to an earlier vault that a new one must not
+    // overwrite: it is renamed aside with the time in its name. Gives the new path.
+    QCoro::Task<std::optional<QString>> setAsideLoneBackup(QDateTime now) const;
 
     QCoro::Task<std::optional<QMap<QString, QString>>> readTouchId() const;
     QCoro::Task<> writeTouchId(QMap<QString, QString> blob) const;
@@ -38,10 +52,13 @@ public:
 
     // Called after each step of `write`; a hook that throws aborts the save there.
     void setFaultHook(FaultHook hook) { _faultHook = std::move(hook); }
+    // Every write to a file goes through this call.
+    void setWriteCall(files::WriteCall write) { _writeCall = std::move(write); }
 
 private:
     std::function<QString()> _baseDirectory;
     FaultHook _faultHook;
+    files::WriteCall _writeCall = files::systemWrite;
 };
 
 } // namespace sepal

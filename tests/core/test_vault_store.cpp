@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <optional>
@@ -223,9 +224,10 @@ private slots:
         QTest::newRow("done") << WriteStep::done << false << '2' << '1' << '-';
         QTest::newRow("rekeyed, temporary written")
             << WriteStep::tempWritten << true << '1' << '0' << '2';
+        // The new backup comes first: until the rename the old password still opens the vault.
         QTest::newRow("rekeyed, backup step")
-            << WriteStep::backupCopied << true << '1' << '0' << '2';
-        QTest::newRow("rekeyed, renamed") << WriteStep::renamed << true << '2' << '0' << '-';
+            << WriteStep::backupCopied << true << '1' << '2' << '2';
+        QTest::newRow("rekeyed, renamed") << WriteStep::renamed << true << '2' << '2' << '-';
         QTest::newRow("rekeyed, done") << WriteStep::done << true << '2' << '2' << '-';
     }
 
@@ -265,6 +267,81 @@ private slots:
         }
         QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
         QCOMPARE(contents(file("vault.tesk.bak")), generation('0').toJsonBytes());
+    }
+
+    void rekeyThatCannotRenameChangesNothing() {
+        write(generation('0'));
+        write(generation('1'));
+        // The temporary file vanishes before the rename, which then fails.
+        _store->setFaultHook([this](WriteStep reached) {
+            if (reached == WriteStep::backupCopied)
+                QVERIFY(QFile::remove(file("vault.tesk.tmp")));
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, write(generation('2'), true));
+        QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
+        // Under the old key again: the vault file's own content.
+        QCOMPARE(contents(file("vault.tesk.bak")), generation('1').toJsonBytes());
+        QVERIFY(!QFile::exists(file("vault.tesk.bak.tmp")));
+    }
+
+    void existingLooseFolderBecomesPrivate() {
+#ifdef Q_OS_UNIX
+        const QString folder = _dir->file("sepal");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(
+            folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QCOMPARE(modeOf(folder), 0755);
+        VaultStore store([folder] { return folder; });
+        test::awaitTask(store.write(generation('1'), false));
+        QCOMPARE(modeOf(folder), 0700);
+#else
+        QSKIP("No permission bits on this platform");
+#endif
+    }
+
+    void linkedVaultIsSavedWhereTheLinkPoints() {
+        const QString elsewhere = _dir->file("synced");
+        QVERIFY(QDir().mkdir(elsewhere));
+        write(generation('0'));
+        QVERIFY(QFile::rename(file("vault.tesk"), elsewhere + "/real.tesk"));
+        // A relative link, as `ln -s` makes it.
+        QVERIFY(QFile::link("synced/real.tesk", file("vault.tesk")));
+        QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), generation('0').toJsonBytes());
+
+        write(generation('1'));
+        write(generation('2'), true);
+        write(generation('3'));
+        QVERIFY(QFileInfo(file("vault.tesk")).isSymLink());
+        QCOMPARE(contents(file("vault.tesk")), generation('3').toJsonBytes());
+        QCOMPARE(contents(elsewhere + "/real.tesk"), generation('3').toJsonBytes());
+        QCOMPARE(contents(elsewhere + "/real.tesk.bak"), generation('2').toJsonBytes());
+        // Nothing was written beside the link.
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::Files | QDir::System),
+                 QStringList{"vault.tesk"});
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files),
+                 QStringList({"real.tesk", "real.tesk.bak"}));
+    }
+
+    void loneBackupIsSetAsideOnce() {
+        put(file("vault.tesk.bak"), generation('0').toJsonBytes());
+        const QDateTime at(QDate(2026, 12, 15), QTime(11, 22, 33));
+        const auto aside = test::awaitTask(_store->setAsideLoneBackup(at));
+        QCOMPARE(aside, file("vault.tesk.bak-20261215-112233"));
+        QCOMPARE(contents(*aside), generation('0').toJsonBytes());
+        QVERIFY(!QFile::exists(file("vault.tesk.bak")));
+
+        // A second lone backup in the same second gets a name of its own.
+        put(file("vault.tesk.bak"), generation('1').toJsonBytes());
+        QCOMPARE(test::awaitTask(_store->setAsideLoneBackup(at)),
+                 file("vault.tesk.bak-20261215-112233-2"));
+        QCOMPARE(contents(*aside), generation('0').toJsonBytes());
+
+        // With its vault file a backup is the vault's own and stays.
+        write(generation('2'));
+        write(generation('3'));
+        QCOMPARE(test::awaitTask(_store->setAsideLoneBackup(at)), std::nullopt);
+        QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
     }
 
     void touchIdFileRoundTrip() {
