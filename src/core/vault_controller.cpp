@@ -49,24 +49,28 @@ VaultController::VaultController(VaultControllerOptions options, QObject *parent
 VaultController::~VaultController() = default;
 
 QCoro::Task<> VaultController::init() {
+    try {
+        co_await _claim();
+    } catch (const std::exception &) {
+        // Start-up still tells setup from unlock; `create` and `unlock` claim the vault again and
+        // report why they cannot.
+    }
     const bool exists = co_await _store.exists();
-    std::exception_ptr touchIdError;
     if (exists) {
         try {
             _touchBlob = co_await _store.readTouchId();
-        } catch (...) {
-            touchIdError = std::current_exception();
+        } catch (const std::exception &) {
+            // A damaged biometric key file only costs biometric unlock; the next unlock with the
+            // master password clears it up.
+            _touchBlob.reset();
         }
     }
-    // A damaged biometric key file is reported, but must not keep the start-up page up for good:
-    // the master password still opens the vault.
     _status = exists ? VaultStatus::locked : VaultStatus::needsSetup;
     _notify();
-    if (touchIdError)
-        std::rethrow_exception(touchIdError);
 }
 
 QCoro::Task<> VaultController::create(QString masterPassword) {
+    co_await _claim();
     const KdfParams params = _kdfFactory();
     _key = co_await VaultCrypto::deriveKey(std::move(masterPassword), params);
     _kdf = params;
@@ -81,6 +85,7 @@ QCoro::Task<> VaultController::create(QString masterPassword) {
 }
 
 QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
+    co_await _claim();
     const VaultEnvelope envelope = co_await _store.read();
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
     try {
@@ -138,6 +143,9 @@ void VaultController::_openWith(SecretKey key, const VaultEnvelope &envelope) {
 void VaultController::lock(bool requireMaster) {
     if (_status != VaultStatus::unlocked)
         return;
+    // A change that a failed save left only in memory gets one more try before it is dropped.
+    if (_unsaved && _nextSaveTicket == _servingSaveTicket)
+        _save();
     _setEntries({});
     _pinFailures = 0;
     if (_clearClipboard)
@@ -162,12 +170,36 @@ QCoro::Task<> VaultController::changeMasterPassword(QString newMasterPassword) {
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(newMasterPassword), params);
     if (_status != VaultStatus::unlocked)
         co_return;
-    _key = std::move(key);
+    // The old key is kept until the file is under the new one: a change that fails leaves the old
+    // password in force, in memory as on disk.
+    SecretKey oldKey = std::exchange(_key, std::move(key));
+    const KdfParams oldKdf = *_kdf;
+    const std::optional<DateTime> oldMasterAt = _masterAt;
     _kdf = params;
     _masterAt = now();
-    co_await _save(true);
+    const quint64 newKeyEpoch = ++_keyEpoch;
+    try {
+        co_await _save(true);
+    } catch (const std::exception &) {
+        // A lock meanwhile that dropped the key keeps it dropped.
+        if (_keyEpoch == newKeyEpoch && !_key.empty())
+            _restoreKey(std::move(oldKey), oldKdf, oldMasterAt);
+        throw;
+    }
     if (_settings.touchIdState)
         co_await _writeTouchBlob();
+}
+
+void VaultController::_restoreKey(SecretKey key, const KdfParams &kdf,
+                                  const std::optional<DateTime> &masterAt) {
+    _abandonedKeyEpoch = _keyEpoch++;
+    _key = std::move(key);
+    _kdf = kdf;
+    _masterAt = masterAt;
+    // Saves started during the change were sealed under the abandoned key and will not write;
+    // one save of the present state stands in for them.
+    if (_status == VaultStatus::unlocked && _nextSaveTicket != _servingSaveTicket)
+        _save();
 }
 
 QCoro::Task<> VaultController::setCheckUpdates(bool value) {
@@ -188,6 +220,7 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
     // Sealed now, so the save stores the state of this call even if the vault locks or is re-keyed
     // before the file is written; while it waits, only the sealed form is held.
     const VaultEnvelope envelope = sealPayload(_entries, _settings, now(), _key, *_kdf);
+    const quint64 keyEpoch = _keyEpoch;
 
     // Saves share one temporary file, so they take turns in the order they were started.
     const quint64 ticket = _nextSaveTicket++;
@@ -197,13 +230,32 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
         ++_servingSaveTicket;
         emit _saveTurnTaken();
     });
+    if (_abandonedKeyEpoch == keyEpoch)
+        co_return;
     try {
         co_await _store.write(envelope, rekeyed);
+        // Saves finish in the order they were sealed, so this one holds every earlier change.
+        _unsaved = false;
     } catch (const std::exception &error) {
+        _unsaved = true;
         // Callers may have gone (a closed dialog, a lock); the screens still hear of it.
         emit saveFailed(QString::fromUtf8(error.what()));
         throw;
     }
+}
+
+QCoro::Task<> VaultController::_claim() {
+    if (_writerLock)
+        co_return;
+    std::shared_ptr<VaultLock> lock = co_await _store.claim();
+    _openElsewhere = !lock;
+    if (!lock)
+        throw VaultInUseError();
+    // Kept only once the lone backup is safe, so a failure here is tried again by the next claim.
+    std::optional<QString> aside = co_await _store.setAsideLoneBackup(now().toQDateTime());
+    if (aside)
+        _setAsideBackup = std::move(aside);
+    _writerLock = std::move(lock);
 }
 
 } // namespace sepal

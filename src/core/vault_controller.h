@@ -5,6 +5,7 @@
 #include "crypto.h"
 #include "date_time.h"
 #include "entry.h"
+#include "vault_lock.h"
 #include "vault_store.h"
 
 #include <QCoro/QCoroTask>
@@ -56,6 +57,12 @@ public:
     void clearTouchIdWasReset() { _touchIdWasReset = false; }
     DateTime now() const { return _clock(); }
     const VaultStore &store() const { return _store; }
+    // Another copy of the program held the vault when this one last tried to take it; `create`
+    // and the unlocks then fail with VaultInUseError and write nothing.
+    bool openElsewhere() const { return _openElsewhere; }
+    // Where a backup that belonged to no vault file was moved at start-up, so a new vault does
+    // not overwrite it.
+    const std::optional<QString> &setAsideBackup() const { return _setAsideBackup; }
 
     // Start-up, setup, unlock, lock and save.
     QCoro::Task<> init();
@@ -106,6 +113,8 @@ private:
     static Payload _readPayload(const SecretKey &key, const VaultEnvelope &envelope);
     void _applyPayload(Payload payload, const KdfParams &kdf);
     void _openWith(SecretKey key, const VaultEnvelope &envelope);
+    QCoro::Task<> _claim();
+    void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);
 
@@ -116,6 +125,7 @@ private:
     QCoro::Task<> _syncTouchId();
     QCoro::Task<> _writeTouchBlob();
     QCoro::Task<> _invalidateTouchId(QMap<QString, QString> blob);
+    QCoro::Task<> _dropDamagedTouchId();
 
     VaultStatus _status = VaultStatus::loading;
     QList<Entry> _entries;
@@ -124,6 +134,9 @@ private:
     bool _touchIdWasReset = false;
 
     VaultStore _store;
+    std::shared_ptr<VaultLock> _writerLock;
+    bool _openElsewhere = false;
+    std::optional<QString> _setAsideBackup;
     Clock _clock;
     std::function<KdfParams()> _kdfFactory;
     std::function<void()> _clearClipboard;
@@ -138,6 +151,12 @@ private:
     // Saves write one after another, each the state of its own call.
     quint64 _nextSaveTicket = 0;
     quint64 _servingSaveTicket = 0;
+    // The last save failed, so the file lacks changes that only memory holds.
+    bool _unsaved = false;
+    // Counts the keys the vault has had; saves sealed under a key whose change of master password
+    // failed do not write.
+    quint64 _keyEpoch = 0;
+    std::optional<quint64> _abandonedKeyEpoch;
 
 signals:
     // Internal: a save finished and the next one may write.

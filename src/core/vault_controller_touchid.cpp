@@ -44,6 +44,10 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
     if (!canUseTouchId()) {
         co_return TouchIdResult::unavailable;
     }
+    co_await _claim();
+    if (!canUseTouchId()) {
+        co_return TouchIdResult::unavailable;
+    }
     const QMap<QString, QString> blob = *_touchBlob;
     QMap<QString, QString> request;
     for (const QString &key : {QStringLiteral("enclaveKey"), QStringLiteral("ephemeralPublicKey"),
@@ -88,8 +92,18 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
 }
 
 QCoro::Task<> VaultController::_syncTouchId() {
-    const std::optional<QMap<QString, QString>> file = co_await _store.readTouchId();
+    std::optional<QMap<QString, QString>> file;
+    bool damaged = false;
+    try {
+        file = co_await _store.readTouchId();
+    } catch (const std::exception &) {
+        damaged = true;
+    }
     if (_status != VaultStatus::unlocked) {
+        co_return;
+    }
+    if (damaged) {
+        co_await _dropDamagedTouchId();
         co_return;
     }
     if (!_settings.touchIdState) {
@@ -126,6 +140,26 @@ QCoro::Task<> VaultController::_syncTouchId() {
     // Saved before the file goes: a lock during that wait would leave no entries to save.
     co_await _save();
     co_await _store.deleteTouchId();
+}
+
+// The vault is already open: nothing about a key file that cannot be read may fail the unlock.
+// With biometric unlock switched on, it is reset as for changed fingerprints.
+QCoro::Task<> VaultController::_dropDamagedTouchId() {
+    _touchBlob.reset();
+    if (_settings.touchIdState) {
+        _settings = _settings.copyWith({.clearTouchId = true});
+        _touchIdWasReset = true;
+        try {
+            co_await _save();
+        } catch (const std::exception &) {
+            // saveFailed has told the screens; the next save stores the reset.
+        }
+    }
+    try {
+        co_await _store.deleteTouchId();
+    } catch (const std::exception &) {
+        // Unusable either way; the next unlock with the master password tries again.
+    }
 }
 
 QCoro::Task<> VaultController::_writeTouchBlob() {

@@ -45,20 +45,40 @@ private slots:
         QCOMPARE(restarted->status(), VaultStatus::locked);
     }
 
-    void damagedBiometricKeyFileStillLeavesStartUp() {
+    void damagedBiometricKeyFileIsClearedByTheMasterPassword_data() {
+        QTest::addColumn<bool>("switchedOn");
+        QTest::newRow("biometric unlock off") << false;
+        QTest::newRow("biometric unlock on") << true;
+    }
+
+    // Neither start-up nor the unlock fails on it: it is removed, and where biometric unlock was
+    // on, that is reset as for changed fingerprints.
+    void damagedBiometricKeyFileIsClearedByTheMasterPassword() {
+        QFETCH(bool, switchedOn);
         VaultFixture fixture;
         fixture.createVault(master);
-        QFile touchId(fixture.directory() + QStringLiteral("/touchid.tesk"));
+        fixture.controller().lock();
+        if (switchedOn)
+            fixture.switchTouchIdOn(master, QStringLiteral("fingerprints-1"));
+        const QString touchIdPath = fixture.directory() + QStringLiteral("/touchid.tesk");
+        QFile touchId(touchIdPath);
         QVERIFY(touchId.open(QIODevice::WriteOnly));
         touchId.write(R"({"sealed":1})");
         touchId.close();
 
         auto restarted = fixture.makeController();
         QSignalSpy changed(restarted.get(), &VaultController::changed);
-        QVERIFY_THROWS_EXCEPTION(FormatError, awaitTask(restarted->init()));
+        awaitTask(restarted->init());
         QCOMPARE(restarted->status(), VaultStatus::locked);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!restarted->canUseTouchId());
+
+        QVERIFY(awaitTask(restarted->unlock(master)));
+        QCOMPARE(restarted->status(), VaultStatus::unlocked);
+        QVERIFY(!QFile::exists(touchIdPath));
+        QCOMPARE(restarted->touchIdWasReset(), switchedOn);
+        QVERIFY(!restarted->settings().touchIdState);
+        QVERIFY(!fixture.payloadBytes(master).contains("touchIdState"));
     }
 
     void createSaveLockUnlockRoundTrip() {

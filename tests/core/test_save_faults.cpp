@@ -1,0 +1,268 @@
+#include "core/vault_controller.h"
+#include "support/temp_vault_dir.h"
+#include "vault_fixture.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace sepal;
+using namespace sepal::test;
+
+namespace {
+
+const QString master = QStringLiteral("correct horse battery");
+const QString newMaster = QStringLiteral("a new and longer master password");
+const QString fullDisk = QStringLiteral("No space left on device");
+
+// A disk with room for so many more bytes: a write beyond it is cut short, and the next one
+// fails as on a full disk.
+class FillingDisk {
+public:
+    static constexpr qint64 unlimited = -1;
+
+    void setRoom(qint64 bytes) { _room->store(bytes); }
+    files::WriteCall call() const {
+        return [room = _room](int handle, const char *data, qint64 size) -> qint64 {
+            const qint64 left = room->load();
+            if (left == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const qint64 written =
+                ::write(handle, data, size_t(left < 0 ? size : qMin(size, left)));
+            if (written > 0 && left > 0)
+                room->fetch_sub(written);
+            return written;
+        };
+    }
+
+private:
+    std::shared_ptr<std::atomic<qint64>> _room = std::make_shared<std::atomic<qint64>>(unlimited);
+};
+
+VaultEnvelope generation(char id) {
+    return {{64, 1, 1, QByteArray(16, id)},
+            {"nonce-bytes!", QByteArray("generation ") + id, "tag"}};
+}
+
+std::optional<QByteArray> contents(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+QByteArray payloadOf(const QString &path, const QString &password) {
+    const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(*contents(path));
+    const SecretKey key = VaultCrypto::deriveKeySync(password.toUtf8(), envelope.kdf);
+    return VaultCrypto::open(key, envelope.sealed).toUtf8();
+}
+
+bool opensWith(const QString &path, const QString &password) {
+    try {
+        payloadOf(path, password);
+        return true;
+    } catch (const WrongPasswordException &) {
+        return false;
+    }
+}
+
+Entry entryTitled(const QString &title, const DateTime &now) {
+    return Entry::create(title, QStringLiteral("user"), QStringLiteral("pw-") + title, {}, {}, now);
+}
+
+// A controller whose every write goes to `disk`.
+std::unique_ptr<VaultController> controllerOn(const QString &directory, const FillingDisk &disk) {
+    VaultStore store([directory] { return directory; });
+    store.setWriteCall(disk.call());
+    return std::make_unique<VaultController>(
+        VaultControllerOptions{.store = std::move(store), .kdfFactory = fastKdf});
+}
+
+} // namespace
+
+class TestSaveFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullDiskAtEachWriteStep_data() {
+        QTest::addColumn<bool>("rekeyed");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<QString>("failingFile");
+        // Every envelope here has the same length; the save writes the new file, then the backup.
+        const qint64 file = generation('0').toJsonBytes().size();
+        for (const bool rekeyed : {false, true}) {
+            const char *kind = rekeyed ? "rekeyed" : "plain";
+            const auto row = [&](const char *name, qint64 room, const char *failing) {
+                QTest::addRow("%s, %s", kind, name) << rekeyed << room << QString(failing);
+            };
+            row("no room", 0, "vault.tesk.tmp");
+            row("half the new file", file / 2, "vault.tesk.tmp");
+            row("new file but one byte", file - 1, "vault.tesk.tmp");
+            row("new file exactly", file, "vault.tesk.bak.tmp");
+            row("half the backup", file + file / 2, "vault.tesk.bak.tmp");
+            row("backup but one byte", 2 * file - 1, "vault.tesk.bak.tmp");
+        }
+    }
+
+    // Whatever step the disk fills at, the vault and its backup keep their complete earlier
+    // content, the message names the cause, and the next save with room succeeds.
+    void fullDiskAtEachWriteStep() {
+        QFETCH(bool, rekeyed);
+        QFETCH(qint64, room);
+        QFETCH(QString, failingFile);
+        TempVaultDir dir;
+        FillingDisk disk;
+        VaultStore store([path = dir.path()] { return path; });
+        store.setWriteCall(disk.call());
+        awaitTask(store.write(generation('0'), false));
+        awaitTask(store.write(generation('1'), false));
+
+        disk.setRoom(room);
+        try {
+            awaitTask(store.write(generation('2'), rekeyed));
+            QFAIL("a save on a full disk succeeded");
+        } catch (const std::runtime_error &error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("Could not write %1: %2").arg(failingFile, fullDisk));
+        }
+        QCOMPARE(contents(dir.file("vault.tesk")), generation('1').toJsonBytes());
+        QCOMPARE(contents(dir.file("vault.tesk.bak")), generation('0').toJsonBytes());
+        QVERIFY(!QFile::exists(dir.file("vault.tesk.bak.tmp")));
+        // A temporary file cut short is removed; a complete one may stay, as after a crash.
+        const auto temporary = contents(dir.file("vault.tesk.tmp"));
+        QVERIFY(!temporary || *temporary == generation('2').toJsonBytes());
+
+        disk.setRoom(FillingDisk::unlimited);
+        awaitTask(store.write(generation('3'), rekeyed));
+        QCOMPARE(contents(dir.file("vault.tesk")), generation('3').toJsonBytes());
+        QCOMPARE(contents(dir.file("vault.tesk.bak")),
+                 generation(rekeyed ? '3' : '1').toJsonBytes());
+        QVERIFY(!QFile::exists(dir.file("vault.tesk.tmp")));
+    }
+
+    void fullDiskForTheBiometricKeyFile() {
+        TempVaultDir dir;
+        FillingDisk disk;
+        VaultStore store([path = dir.path()] { return path; });
+        store.setWriteCall(disk.call());
+        awaitTask(store.writeTouchId({{"sealed", "first"}}));
+        disk.setRoom(5);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(store.writeTouchId({{"sealed", "second"}})));
+        QCOMPARE(awaitTask(store.readTouchId())->value("sealed"), QStringLiteral("first"));
+        QVERIFY(!QFile::exists(dir.file("touchid.tesk.tmp")));
+    }
+
+    // The edit made while the disk was full reaches the file with the next save.
+    void failedSaveIsCarriedByTheNextOne() {
+        TempVaultDir dir;
+        FillingDisk disk;
+        auto vault = controllerOn(dir.path(), disk);
+        awaitTask(vault->init());
+        awaitTask(vault->create(master));
+        QSignalSpy failed(vault.get(), &VaultController::saveFailed);
+
+        disk.setRoom(0);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(vault->upsert(entryTitled("First", vault->now()))));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().endsWith(fullDisk),
+                 qPrintable(failed.at(0).at(0).toString()));
+        QCOMPARE(vault->entries().size(), 1);
+
+        disk.setRoom(FillingDisk::unlimited);
+        awaitTask(vault->upsert(entryTitled("Second", vault->now())));
+        const QByteArray payload = payloadOf(dir.file("vault.tesk"), master);
+        QVERIFY(payload.contains(R"("title":"First")"));
+        QVERIFY(payload.contains(R"("title":"Second")"));
+    }
+
+    // A lock would drop the change that only memory holds: it tries to save it once more.
+    void lockSavesWhatAFailedSaveLeftInMemory() {
+        TempVaultDir dir;
+        FillingDisk disk;
+        auto vault = controllerOn(dir.path(), disk);
+        awaitTask(vault->init());
+        awaitTask(vault->create(master));
+        disk.setRoom(0);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(vault->upsert(entryTitled("Kept", vault->now()))));
+        disk.setRoom(FillingDisk::unlimited);
+        vault->lock();
+        QVERIFY(vault->entries().isEmpty());
+        QTRY_VERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Kept")"));
+    }
+
+    void failedChangeOfMasterPasswordChangesNothing_data() {
+        // Room for so many files of the vault's size.
+        QTest::addColumn<double>("files");
+        QTest::newRow("disk full before the new file") << 0.0;
+        QTest::newRow("disk full at the new backup") << 1.5;
+    }
+
+    // The dialog reports the failure; the old password must then still open the vault, the
+    // backup and the controller, and later saves stay under it.
+    void failedChangeOfMasterPasswordChangesNothing() {
+        QFETCH(double, files);
+        TempVaultDir dir;
+        FillingDisk disk;
+        auto vault = controllerOn(dir.path(), disk);
+        awaitTask(vault->init());
+        awaitTask(vault->create(master));
+        awaitTask(vault->upsert(entryTitled("Before", vault->now())));
+        disk.setRoom(qint64(files * double(contents(dir.file("vault.tesk"))->size())));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(vault->changeMasterPassword(newMaster)));
+        QVERIFY(opensWith(dir.file("vault.tesk"), master));
+        QVERIFY(opensWith(dir.file("vault.tesk.bak"), master));
+        QVERIFY(awaitTask(vault->verifyMasterPassword(master)));
+        QVERIFY(!awaitTask(vault->verifyMasterPassword(newMaster)));
+
+        disk.setRoom(FillingDisk::unlimited);
+        awaitTask(vault->upsert(entryTitled("After", vault->now())));
+        QVERIFY(opensWith(dir.file("vault.tesk"), master));
+        QVERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"After")"));
+    }
+
+    // An edit that was waiting behind the failed change is stored under the old password.
+    void saveQueuedBehindAFailedChangeStaysUnderTheOldPassword() {
+        TempVaultDir dir;
+        FillingDisk disk;
+        VaultController *controller = nullptr;
+        std::optional<QCoro::Task<>> edit;
+        bool armed = false;
+        VaultStore store([path = dir.path()] { return path; });
+        store.setWriteCall(disk.call());
+        // The edit starts while the change is writing.
+        store.setFaultHook([&](VaultStore::WriteStep step) {
+            if (step == VaultStore::WriteStep::directoryReady && std::exchange(armed, false))
+                edit.emplace(controller->upsert(entryTitled("Meanwhile", controller->now())));
+        });
+        VaultController vault(VaultControllerOptions{.store = store, .kdfFactory = fastKdf});
+        controller = &vault;
+        awaitTask(vault.init());
+        awaitTask(vault.create(master));
+
+        disk.setRoom(0);
+        armed = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 awaitTask(vault.changeMasterPassword(newMaster)));
+        QVERIFY(edit);
+        disk.setRoom(FillingDisk::unlimited);
+        awaitTask(std::move(*edit));
+        QTRY_VERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Meanwhile")"));
+        QVERIFY(opensWith(dir.file("vault.tesk.bak"), master));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveFaults)
+#include "test_save_faults.moc"
