@@ -81,6 +81,29 @@ private slots:
         QVERIFY(!fixture.payloadBytes(master).contains("touchIdState"));
     }
 
+    // The backup of a vault that is gone is kept under its own name, and the new vault's saves
+    // never overwrite it.
+    void loneBackupIsSetAsideBeforeSetup() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        const QByteArray earlier = fixture.vaultBytes();
+        QVERIFY(QFile::rename(fixture.vaultPath(), fixture.vaultPath() + ".bak"));
+
+        auto restarted = fixture.makeController();
+        QCOMPARE(restarted->setAsideBackup(), std::nullopt);
+        awaitTask(restarted->init());
+        QCOMPARE(restarted->status(), VaultStatus::needsSetup);
+        const std::optional<QString> aside = restarted->setAsideBackup();
+        QVERIFY(aside);
+        QCOMPARE(*aside, fixture.vaultPath() + ".bak-20260301-120000");
+        awaitTask(restarted->create(QStringLiteral("another master password")));
+        awaitTask(restarted->setCheckUpdates(false));
+        awaitTask(restarted->setCheckUpdates(true));
+        QFile kept(*aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
+    }
+
     void createSaveLockUnlockRoundTrip() {
         VaultFixture fixture;
         fixture.createVault(master);

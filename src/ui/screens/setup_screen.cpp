@@ -10,12 +10,23 @@
 
 #include "core/password_tools.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QTimer>
 
 namespace sepal {
 
 using namespace lock_screens_detail;
+
+namespace {
+
+// A long path may wrap after any folder.
+QString wrappablePath(const QString &path) {
+    return QDir::toNativeSeparators(path).replace(QDir::separator(),
+                                                  QString(QDir::separator()) + QChar(0x200B));
+}
+
+} // namespace
 
 SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
     : QWidget(parent), _controller(controller) {
@@ -33,6 +44,15 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
                                          "perangkat ini."),
                           &AppColors::textMuted, 13, column),
               8);
+    // The backup of an earlier vault was moved aside at start-up; the user should know where.
+    if (const std::optional<QString> aside = _controller.setAsideBackup()) {
+        auto *found =
+            centredText(QStringLiteral("Cadangan vault sebelumnya ditemukan dan disimpan di %1.")
+                            .arg(wrappablePath(*aside)),
+                        &AppColors::warning, 12, column);
+        found->setObjectName(QStringLiteral("setAsideBackup"));
+        card->add(found, 12);
+    }
 
     TextFieldOptions passwordOptions;
     passwordOptions.hint = QStringLiteral("Master password");
