@@ -86,7 +86,7 @@ QCoro::Task<> VaultController::create(QString masterPassword) {
 
 QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
     co_await _claim();
-    const VaultEnvelope envelope = co_await _store.read();
+    const VaultEnvelope envelope = co_await _readVault();
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
     try {
         _openWith(std::move(key), envelope);
@@ -242,6 +242,14 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
         emit saveFailed(QString::fromUtf8(error.what()));
         throw;
     }
+}
+
+// A save still in flight (one started just before a lock) is waited for, so an unlock never opens
+// the file it is about to replace.
+QCoro::Task<VaultEnvelope> VaultController::_readVault() {
+    while (_servingSaveTicket != _nextSaveTicket)
+        co_await qCoro(this, &VaultController::_saveTurnTaken);
+    co_return co_await _store.read();
 }
 
 QCoro::Task<> VaultController::_claim() {

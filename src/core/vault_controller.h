@@ -114,6 +114,7 @@ private:
     void _applyPayload(Payload payload, const KdfParams &kdf);
     void _openWith(SecretKey key, const VaultEnvelope &envelope);
     QCoro::Task<> _claim();
+    QCoro::Task<VaultEnvelope> _readVault();
     void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);

@@ -66,7 +66,7 @@ QCoro::Task<PinResult> VaultController::unlockWithPin(QString pin) {
 }
 
 QCoro::Task<bool> VaultController::_quickOpen() {
-    const VaultEnvelope envelope = co_await _store.read();
+    const VaultEnvelope envelope = co_await _readVault();
     std::optional<Payload> payload;
     if (!_key.empty()) {
         try {

@@ -67,7 +67,7 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
         co_return TouchIdResult::unavailable;
     }
 
-    const VaultEnvelope envelope = co_await _store.read();
+    const VaultEnvelope envelope = co_await _readVault();
     // Opened some other way while the prompt was up: the vault's state is not replaced.
     if (_status != VaultStatus::locked) {
         co_return TouchIdResult::unavailable;

@@ -199,7 +199,10 @@ private slots:
         disk.setRoom(FillingDisk::unlimited);
         vault->lock();
         QVERIFY(vault->entries().isEmpty());
-        QTRY_VERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Kept")"));
+        // An unlock right away waits for that save rather than open the file it replaces.
+        QVERIFY(awaitTask(vault->unlock(master)));
+        QCOMPARE(vault->entries().size(), 1);
+        QVERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Kept")"));
     }
 
     void failedChangeOfMasterPasswordChangesNothing_data() {
@@ -259,7 +262,9 @@ private slots:
         QVERIFY(edit);
         disk.setRoom(FillingDisk::unlimited);
         awaitTask(std::move(*edit));
-        QTRY_VERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Meanwhile")"));
+        // Queued behind the save that stands in for the abandoned one.
+        awaitTask(vault.setCheckUpdates(false));
+        QVERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Meanwhile")"));
         QVERIFY(opensWith(dir.file("vault.tesk.bak"), master));
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/crypto.h"
 #include "core/file_ops.h"
+#include "core/vault_lock.h"
 #include "ui/controls/error_text.h"
 #include "ui/controls/themed_label.h"
 
@@ -62,6 +63,10 @@ private slots:
         QTest::newRow("input/output")
             << std::function<void()>([] { throw systemError(EIO); })
             << QStringLiteral("Disk gagal membaca atau menulis. Periksa disknya, lalu coba lagi.");
+        QTest::newRow("open in another window")
+            << std::function<void()>([] { throw VaultInUseError(); })
+            << QStringLiteral("sepal sudah terbuka di jendela lain. Tutup jendela itu, lalu "
+                              "coba lagi.");
         QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
                                        << QStringLiteral("Memori tidak cukup. Tutup program "
                                                          "lain, lalu coba lagi.");

@@ -1,6 +1,7 @@
 #include "ui/controls/error_text.h"
 
 #include "core/crypto.h"
+#include "core/vault_lock.h"
 
 #include <cerrno>
 #include <new>
@@ -47,6 +48,9 @@ QString userMessage(const std::exception &error) {
     if (dynamic_cast<const FormatError *>(&error))
         return QStringLiteral("File vault rusak. Simpanan sebelumnya ada di vault.tesk.bak di "
                               "folder data sepal.");
+    if (dynamic_cast<const VaultInUseError *>(&error))
+        return QStringLiteral("sepal sudah terbuka di jendela lain. Tutup jendela itu, lalu coba "
+                              "lagi.");
     if (dynamic_cast<const std::bad_alloc *>(&error))
         return QStringLiteral("Memori tidak cukup. Tutup program lain, lalu coba lagi.");
     if (const auto *system = dynamic_cast<const std::system_error *>(&error))
