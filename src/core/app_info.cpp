@@ -1,15 +1,14 @@
 #include "app_info.h"
 
+#include "http_get.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QScopedPointer>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <array>
 
@@ -70,6 +69,22 @@ QString downloadPage(const QString &webHost) {
     return url.toString();
 }
 
+std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &currentVersion,
+                                        const QString &webHost) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject feed = document.object();
+    const QJsonValue version = feed.value(QStringLiteral("version"));
+    if (!version.isString() || !isNewer(version.toString(), currentVersion))
+        return std::nullopt;
+    const QJsonValue windows = feed.value(QStringLiteral("windows"));
+    if (!isTextOrAbsent(windows) || !isTextOrAbsent(feed.value(QStringLiteral("notes"))))
+        return std::nullopt;
+    return AppUpdate{version.toString(), safeDownloadUrl(windows, webHost)};
+}
+
 QCoro::Task<std::optional<AppUpdate>> checkForUpdate(QString webHost,
                                                      std::chrono::milliseconds timeLimit) {
     // Released later: the check resumes inside the reply's own signal.
@@ -77,32 +92,15 @@ QCoro::Task<std::optional<AppUpdate>> checkForUpdate(QString webHost,
         new QNetworkAccessManager);
     QNetworkRequest request(QUrl(webHost + QStringLiteral("/latest.json")));
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("sepal"));
-    QNetworkReply *reply = network->get(request);
-
-    const bool finished = co_await qCoro(reply).waitForFinished(timeLimit);
-    if (!finished) {
-        reply->abort();
+    HttpAnswer answer;
+    try {
+        answer = co_await httpGet(*network, std::move(request), {maxFeedBytes, timeLimit});
+    } catch (const NetworkError &) {
         co_return std::nullopt;
     }
-    if (reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+    if (answer.status != 200)
         co_return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        co_return std::nullopt;
-    }
-    const QJsonObject feed = document.object();
-    const QJsonValue version = feed.value(QStringLiteral("version"));
-    if (!version.isString() || !isNewer(version.toString(), programVersion())) {
-        co_return std::nullopt;
-    }
-    const QJsonValue windows = feed.value(QStringLiteral("windows"));
-    if (!isTextOrAbsent(windows) || !isTextOrAbsent(feed.value(QStringLiteral("notes")))) {
-        co_return std::nullopt;
-    }
-    co_return AppUpdate{version.toString(), safeDownloadUrl(windows, webHost)};
+    co_return readUpdateFeed(answer.body, programVersion(), webHost);
 }
 
 } // namespace sepal

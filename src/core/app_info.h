@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -25,10 +26,19 @@ bool isNewer(const QString &feedVersion, const QString &currentVersion);
 // The maker's download page on `webHost`.
 QString downloadPage(const QString &webHost);
 
+// Reads an update feed's body: the newer version it offers over `currentVersion`, or none for
+// an older or equal version or a body that is not a valid feed. The download address is always
+// an https address; an unusable one falls back to the download page on `webHost`.
+std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &currentVersion,
+                                        const QString &webHost);
+
 // Asks the feed "/latest.json" on `webHost` whether a newer version than this program exists.
 // Never fails: no network, a slow or odd answer, or no newer version all give none.
 QCoro::Task<std::optional<AppUpdate>>
 checkForUpdate(QString webHost = QStringLiteral(SEPAL_WEB_HOST),
                std::chrono::milliseconds timeLimit = std::chrono::seconds(6));
+
+// A feed is a few hundred bytes; anything much larger is not one.
+inline constexpr qint64 maxFeedBytes = 64 * 1024;
 
 } // namespace sepal

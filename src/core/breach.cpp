@@ -1,14 +1,11 @@
 #include "breach.h"
 
+#include "wipe.h"
+
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QScopeGuard>
 #include <QUrl>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <limits>
 
@@ -61,16 +58,19 @@ int countInRange(const QByteArray &body, const QByteArray &suffix) {
 
 } // namespace
 
-BreachLookup::BreachLookup(QString host, std::chrono::milliseconds stallTimeout)
-    : _host(std::move(host)), _stallTimeout(stallTimeout) {}
+BreachLookup::BreachLookup(QString host, std::chrono::milliseconds stallTimeout,
+                           std::chrono::milliseconds timeLimit)
+    : _host(std::move(host)), _stallTimeout(stallTimeout), _timeLimit(timeLimit) {}
 
 BreachLookup::~BreachLookup() = default;
 BreachLookup::BreachLookup(BreachLookup &&) noexcept = default;
 BreachLookup &BreachLookup::operator=(BreachLookup &&) noexcept = default;
 
 QCoro::Task<int> BreachLookup::pwnedCount(QString password) {
+    QByteArray utf8 = password.toUtf8();
+    const auto wipeUtf8 = wipeOnExit(utf8);
     const QByteArray hash =
-        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper();
+        QCryptographicHash::hash(utf8, QCryptographicHash::Sha1).toHex().toUpper();
     const QByteArray prefix = hash.first(5);
     const QByteArray suffix = hash.sliced(5);
 
@@ -83,25 +83,12 @@ QCoro::Task<int> BreachLookup::pwnedCount(QString password) {
     if (!_network) {
         _network = std::make_unique<QNetworkAccessManager>();
     }
-    const QPointer<QNetworkReply> reply = _network->get(request);
-    const auto release = qScopeGuard([reply] {
-        if (reply) {
-            reply->deleteLater();
-        }
-    });
-    co_await reply.get();
-    if (!reply) {
-        throw NetworkError("The request was cancelled");
+    const HttpAnswer answer =
+        co_await httpGet(*_network, std::move(request), {maxAnswerBytes, _timeLimit});
+    if (answer.status != 200) {
+        throw NetworkError("HTTP " + std::to_string(answer.status));
     }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200) {
-        throw NetworkError("HTTP " + std::to_string(status.toInt()));
-    }
-    if (reply->error() != QNetworkReply::NoError || !status.isValid()) {
-        throw NetworkError(reply->errorString().toStdString());
-    }
-    co_return countInRange(reply->readAll(), suffix);
+    co_return countInRange(answer.body, suffix);
 }
 
 } // namespace sepal

@@ -11,6 +11,8 @@ using sepal::BreachLookup;
 using sepal::NetworkError;
 using sepal::test::awaitTask;
 using Server = sepal::test::LoopbackHttpServer;
+using sepal::test::headersOf;
+using sepal::test::neutralHeaders;
 
 namespace {
 
@@ -33,14 +35,16 @@ QByteArray rangeBody(const QList<QByteArray> &lines, const QByteArray &lineEnd =
     return all.join(lineEnd) + lineEnd;
 }
 
-int lookUp(Server &server, const QString &text, std::chrono::milliseconds stall = 30s) {
-    BreachLookup lookup(server.baseUrl(), stall);
+int lookUp(Server &server, const QString &text, std::chrono::milliseconds stall = 30s,
+           std::chrono::milliseconds limit = 60s) {
+    BreachLookup lookup(server.baseUrl(), stall, limit);
     return awaitTask(lookup.pwnedCount(text));
 }
 
-QString failureOf(Server &server, std::chrono::milliseconds stall = 30s) {
+QString failureOf(Server &server, std::chrono::milliseconds stall = 30s,
+                  std::chrono::milliseconds limit = 60s) {
     try {
-        lookUp(server, password, stall);
+        lookUp(server, password, stall, limit);
     } catch (const NetworkError &error) {
         return QString::fromStdString(error.what());
     }
@@ -141,6 +145,60 @@ private slots:
         slow.pieceDelay = 60ms; // about 16 pieces, far longer in all than the stall limit
         server.respondWith(slow);
         QCOMPARE(lookUp(server, password, 400ms), 8);
+    }
+
+    void aTrickleCannotOutlastTheTimeLimit() {
+        Server server;
+        Server::Response trickle{200, rangeBody({suffixOf(password) + ":8"})};
+        trickle.pieceSize = 4;
+        trickle.pieceDelay = 40ms; // never silent for long, but about 2 s in all
+        server.respondWith(trickle);
+        QCOMPARE(failureOf(server, 400ms, 500ms), QStringLiteral("The request took too long"));
+    }
+
+    void aRedirectIsNotFollowed() {
+        Server server;
+        server.setHandler([&server](const Server::Request &request) -> Server::Response {
+            if (request.target.startsWith("/elsewhere"))
+                return {200, rangeBody({suffixOf(password) + ":8"})};
+            return {
+                302, {}, "text/plain", {{"Location", server.baseUrl().toUtf8() + "/elsewhere"}}};
+        });
+        QCOMPARE(failureOf(server), QStringLiteral("HTTP 302"));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void theAnswerSizeIsCapped_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("read");
+        // A padded answer has 800 to 1,000 lines; a busy prefix may list more.
+        QTest::newRow("padded") << 1000 << true;
+        QTest::newRow("a busy prefix") << 2500 << true;
+        QTest::newRow("far beyond any range") << 8000 << false;
+    }
+
+    void theAnswerSizeIsCapped() {
+        QFETCH(int, lines);
+        QFETCH(bool, read);
+        QList<QByteArray> padding;
+        for (int i = 0; i < lines; ++i)
+            padding.append(QByteArray::number(i).rightJustified(35, 'A') + ":0");
+        padding.append(suffixOf(password) + ":8");
+        Server server;
+        server.respondWith({200, rangeBody(padding)});
+        if (read)
+            QCOMPARE(lookUp(server, password), 8);
+        else
+            QCOMPARE(failureOf(server), QStringLiteral("The answer is too large"));
+    }
+
+    void sendsOnlyItsOwnHeaders() {
+        Server server;
+        server.respondWith({200, rangeBody({})});
+        QCOMPARE(lookUp(server, password), 0);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(headersOf(server.requests().first()),
+                 neutralHeaders({{"Add-Padding", "true"}, {"User-Agent", "sepal-windows"}}));
     }
 };
 

@@ -8,6 +8,8 @@ using namespace std::chrono_literals;
 using sepal::checkForUpdate;
 using sepal::isNewer;
 using Server = sepal::test::LoopbackHttpServer;
+using sepal::test::headersOf;
+using sepal::test::neutralHeaders;
 
 class TestUpdateCheck : public QObject {
     Q_OBJECT
@@ -144,6 +146,55 @@ private slots:
         response.pieceDelay = 50ms;
         server.respondWith(response);
         QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl(), 300ms)), std::nullopt);
+    }
+
+    void aRedirectGivesNone() {
+        Server server;
+        server.setHandler([&server](const Server::Request &request) -> Server::Response {
+            if (request.target == "/moved.json")
+                return {200, R"({"version":"9.0.0"})", "application/json"};
+            return {
+                302, {}, "text/plain", {{"Location", server.baseUrl().toUtf8() + "/moved.json"}}};
+        });
+        QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl())), std::nullopt);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void theFeedSizeIsCapped_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("just under the cap") << int(sepal::maxFeedBytes) << true;
+        QTest::newRow("just over the cap") << int(sepal::maxFeedBytes) + 1 << false;
+        QTest::newRow("16 MiB") << 16 * 1024 * 1024 << false;
+    }
+
+    void theFeedSizeIsCapped() {
+        QFETCH(int, size);
+        QFETCH(bool, read);
+        QByteArray feed = R"({"version":"9.0.0"})";
+        feed.append(QByteArray(size - feed.size(), ' '));
+        Server server;
+        server.respondWith({200, feed, "application/json"});
+        QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl())).has_value(), read);
+    }
+
+    void sendsOnlyItsOwnHeaders() {
+        Server server;
+        server.respondWith({200, R"({"version":"0.1.0"})", "application/json"});
+        QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl())), std::nullopt);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(headersOf(server.requests().first()), neutralHeaders({{"User-Agent", "sepal"}}));
+    }
+
+    // A timer may fire up to 5 % early; an answer at 95 % of the limit must still count.
+    void anAnswerJustInsideTheLimitCounts() {
+        Server server;
+        Server::Response late{200, R"({"version":"9.0.0"})", "application/json"};
+        late.delay = 2850ms;
+        server.respondWith(late);
+        const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl(), 3000ms));
+        QVERIFY(result);
+        QCOMPARE(result->version, QStringLiteral("9.0.0"));
     }
 
     void noServerGivesNone() {

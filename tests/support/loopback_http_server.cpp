@@ -14,6 +14,8 @@ QByteArray reasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 429:
@@ -92,7 +94,8 @@ void LoopbackHttpServer::_serve(QTcpSocket *socket, QByteArray head) {
         return;
     }
     QPointer<QTcpSocket> target(socket);
-    QTimer::singleShot(response.delay, this, [this, target, response] {
+    // Precise, so an answer timed near a client's limit comes when it is meant to.
+    QTimer::singleShot(response.delay, Qt::PreciseTimer, this, [this, target, response] {
         if (target) {
             _send(target, response);
         }
@@ -103,6 +106,8 @@ void LoopbackHttpServer::_send(QTcpSocket *socket, const Response &response) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
@@ -123,6 +128,23 @@ void LoopbackHttpServer::_send(QTcpSocket *socket, const Response &response) {
         }
     });
     ticker->start(response.pieceDelay);
+}
+
+QMultiMap<QByteArray, QByteArray> headersOf(const LoopbackHttpServer::Request &request) {
+    QMultiMap<QByteArray, QByteArray> headers;
+    for (const auto &[name, value] : request.headers) {
+        if (name.toLower() != "host")
+            headers.insert(name.toLower(), value);
+    }
+    return headers;
+}
+
+QMultiMap<QByteArray, QByteArray> neutralHeaders(const QList<QPair<QByteArray, QByteArray>> &own) {
+    QMultiMap<QByteArray, QByteArray> headers{
+        {"connection", "Keep-Alive"}, {"accept-encoding", "identity"}, {"accept-language", "*"}};
+    for (const auto &[name, value] : own)
+        headers.insert(name.toLower(), value);
+    return headers;
 }
 
 } // namespace sepal::test

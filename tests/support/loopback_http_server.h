@@ -31,6 +31,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/plain";
+        // Sent after the content type, e.g. a redirect's Location.
+        QList<QPair<QByteArray, QByteArray>> headers = {};
         // Wait before the status line is sent.
         std::chrono::milliseconds delay{0};
         // Send the body in pieces of this many bytes with `pieceDelay` between them (0: at once).
@@ -63,5 +65,11 @@ private:
     Handler _handler;
     QList<Request> _requests;
 };
+
+// Every header of a request except Host, by lower-case name; a repeated name shows twice.
+QMultiMap<QByteArray, QByteArray> headersOf(const LoopbackHttpServer::Request &request);
+
+// `own` and the fixed headers every request of the program carries besides Host.
+QMultiMap<QByteArray, QByteArray> neutralHeaders(const QList<QPair<QByteArray, QByteArray>> &own);
 
 } // namespace sepal::test
