@@ -1,6 +1,7 @@
 #include "main.h"
 #include "command_line.h"
 #include "core/app_info.h"
+#include "core/process_hardening.h"
 #include "linux/linux_host.h"
 #include "linux/window_activation.h"
 #include "main_window.h"
@@ -29,6 +30,7 @@ QByteArray activationToken() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    sepal::hardenProcess();
     // Answered before any connection to the display, so they work without one.
     if (const auto information = sepal::informationRequested(argumentsOf(argc, argv))) {
         std::fputs(information->toLocal8Bit().constData(), stdout);
