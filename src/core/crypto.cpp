@@ -34,9 +34,11 @@ SecretKey deriveKeySync(const QByteArray &passwordUtf8, const KdfParams &params)
 }
 
 QCoro::Task<SecretKey> deriveKey(QString password, KdfParams params) {
-    return runOnWorker([password = std::move(password), params = std::move(params)] {
+    return runOnWorker([password = std::move(password), params = std::move(params)]() mutable {
+        // The text is needed only once; neither form of it may outlive the derivation.
+        const auto wipeText = wipeOnExit(password);
         QByteArray utf8 = password.toUtf8();
-        const auto wipe = wipeOnExit(utf8);
+        const auto wipeUtf8 = wipeOnExit(utf8);
         return deriveKeySync(utf8, params);
     });
 }

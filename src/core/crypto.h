@@ -1,5 +1,6 @@
 #pragma once
 
+#include "json_document.h"
 #include "secret_key.h"
 
 #include <QByteArray>
@@ -14,7 +15,8 @@
 
 namespace sepal {
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+// Writes into a buffer that zeroes its memory as it grows and when it goes: payloads hold secrets.
+using JsonWriter = rapidjson::Writer<SecretStringBuffer>;
 
 // A file or payload that is not what it must be. The message is shown to the user as is.
 class FormatError : public std::runtime_error {

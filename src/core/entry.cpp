@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "json_read.h"
+#include "wipe.h"
 
 #include <QRegularExpression>
 
@@ -147,6 +148,22 @@ void Entry::toJson(JsonWriter &writer) const {
 
 QString newEntryId() {
     return QString::fromLatin1(randomBytes(8).toHex());
+}
+
+void wipeEntries(QList<Entry> &entries) {
+    // A shared list is only let go: writing to it would copy it first.
+    if (entries.isDetached()) {
+        for (Entry &entry : entries) {
+            wipe(entry.username);
+            wipe(entry.password);
+            wipe(entry.notes);
+            if (entry.history.isDetached()) {
+                for (PasswordHistory &earlier : entry.history)
+                    wipe(earlier.password);
+            }
+        }
+    }
+    entries.clear();
 }
 
 void sortEntries(QList<Entry> &entries) {

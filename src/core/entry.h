@@ -65,6 +65,10 @@ QString newEntryId();
 // Sorts by title, case-insensitively, by UTF-16 code unit.
 void sortEntries(QList<Entry> &entries);
 
+// Empties the list, zeroing first the secret texts (user names, passwords, notes, earlier
+// passwords) that no other list or copy still holds.
+void wipeEntries(QList<Entry> &entries);
+
 // What an UnlockSettings::copyWith changes.
 struct SettingsChanges {
     std::optional<bool> checkUpdates = std::nullopt;

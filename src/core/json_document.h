@@ -9,11 +9,40 @@
 
 namespace sepal {
 
-// Parses a whole file strictly (UTF-8, one JSON value, no NaN or comments) and requires an
-// object at the top. `what` names the file in the FormatError messages ("Vault file").
+// RapidJSON's C-runtime allocator, but every block is zeroed before it goes back, so text that
+// passed through a growing buffer is not left behind in freed memory.
+class WipingAllocator {
+public:
+    static const bool kNeedFree = true;
+    void *Malloc(size_t size);
+    void *Realloc(void *original, size_t originalSize, size_t newSize);
+    static void Free(void *block);
+};
+
+using SecretStringBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, WipingAllocator>;
+
+// Parses a whole file strictly (UTF-8 without a byte-order mark, one JSON value, no NUL, no NaN
+// or comments; nesting of any depth without recursion) and requires an object at the top.
+// `what` names the file in the FormatError messages ("Vault file").
 rapidjson::Document parseJsonObject(const QByteArray &bytes, const std::string &what);
 
-inline QByteArray toByteArray(const rapidjson::StringBuffer &buffer) {
+// The same strict reading for text that holds secrets: every byte the parser and the document
+// held is zeroed when the document goes.
+class SecretJsonObject {
+public:
+    SecretJsonObject(const QByteArray &bytes, const std::string &what);
+    ~SecretJsonObject();
+    SecretJsonObject(const SecretJsonObject &) = delete;
+    SecretJsonObject &operator=(const SecretJsonObject &) = delete;
+
+    const rapidjson::Value &root() const { return _document; }
+
+private:
+    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, WipingAllocator>
+        _document;
+};
+
+template <typename Buffer> QByteArray toByteArray(const Buffer &buffer) {
     return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
 }
 

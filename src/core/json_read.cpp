@@ -1,6 +1,7 @@
 #include "json_read.h"
 
 #include "base64.h"
+#include "wipe.h"
 
 namespace sepal::json {
 
@@ -64,7 +65,8 @@ QByteArray base64(const QString &text, const char *key) {
 }
 
 void writeString(JsonWriter &writer, const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = text.toUtf8();
+    const auto wipeUtf8 = wipeOnExit(utf8);
     writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
 }
 

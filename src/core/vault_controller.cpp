@@ -1,5 +1,6 @@
 #include "vault_controller.h"
 
+#include "json_document.h"
 #include "wipe.h"
 
 #include <QScopeGuard>
@@ -17,7 +18,7 @@ namespace {
 // The payload in the clear lives only inside this call, and its buffers are zeroed on the way out.
 VaultEnvelope sealPayload(const QList<Entry> &entries, const UnlockSettings &settings,
                           const DateTime &savedAt, const SecretKey &key, const KdfParams &kdf) {
-    rapidjson::StringBuffer buffer;
+    SecretStringBuffer buffer;
     const auto wipeBuffer = qScopeGuard(
         [&buffer] { sodium_memzero(const_cast<char *>(buffer.GetString()), buffer.GetSize()); });
     JsonWriter writer(buffer);
@@ -108,19 +109,16 @@ VaultController::Payload VaultController::_readPayload(const SecretKey &key,
     const auto wipePlain = wipeOnExit(plain);
     QByteArray text = plain.toUtf8();
     const auto wipeText = wipeOnExit(text);
-    // Valid UTF-8 by construction: it was just encoded from decoded text.
-    rapidjson::Document document;
-    document.Parse(text.constData(), text.size());
-    if (document.HasParseError() || !document.IsObject())
-        throw FormatError("The vault's content is damaged");
-    const auto entries = document.FindMember("entries");
-    if (entries == document.MemberEnd() || !entries->value.IsArray())
+    const SecretJsonObject document(text, "The vault's content");
+    const rapidjson::Value &root = document.root();
+    const auto entries = root.FindMember("entries");
+    if (entries == root.MemberEnd() || !entries->value.IsArray())
         throw FormatError("The vault's content is damaged");
 
     Payload payload;
-    const auto settings = document.FindMember("settings");
+    const auto settings = root.FindMember("settings");
     payload.settings =
-        UnlockSettings::fromJson(settings == document.MemberEnd() ? nullptr : &settings->value);
+        UnlockSettings::fromJson(settings == root.MemberEnd() ? nullptr : &settings->value);
     payload.entries.reserve(entries->value.Size());
     for (const auto &item : entries->value.GetArray())
         payload.entries.append(Entry::fromJson(item));
@@ -146,6 +144,9 @@ void VaultController::lock(bool requireMaster) {
     // A change that a failed save left only in memory gets one more try before it is dropped.
     if (_unsaved && _nextSaveTicket == _servingSaveTicket)
         _save();
+    // The cached report shares the entries' texts; without it they can be zeroed.
+    _health.reset();
+    wipeEntries(_entries);
     _setEntries({});
     _pinFailures = 0;
     if (_clearClipboard)

@@ -112,7 +112,7 @@ void VaultEnvelope::toJson(JsonWriter &writer) const {
 }
 
 QByteArray VaultEnvelope::toJsonBytes() const {
-    rapidjson::StringBuffer buffer;
+    SecretStringBuffer buffer;
     JsonWriter writer(buffer);
     toJson(writer);
     return toByteArray(buffer);

@@ -13,7 +13,7 @@ DateTime at(const char *text) {
 }
 
 QByteArray writeJson(const auto &record) {
-    rapidjson::StringBuffer buffer;
+    SecretStringBuffer buffer;
     JsonWriter writer(buffer);
     record.toJson(writer);
     return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));

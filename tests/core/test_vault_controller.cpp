@@ -183,6 +183,13 @@ private slots:
         QTest::newRow("entry not object") << R"({"entries":[1]})";
         QTest::newRow("entry without id") << R"({"entries":[{"title":"x"}]})";
         QTest::newRow("settings array") << R"({"entries":[],"settings":[]})";
+        // Deep enough to overflow the stack of a recursive parser.
+        QTest::newRow("nested 100,000 deep")
+            << QStringLiteral("{\"entries\":[") + QString(100'000, QLatin1Char('[')) +
+                   QString(100'000, QLatin1Char(']')) + QStringLiteral("]}");
+        QTest::newRow("NUL and garbage")
+            << QStringLiteral("{\"entries\":[]}") + QChar(0) + QStringLiteral("garbage");
+        QTest::newRow("byte-order mark") << QChar(0xFEFF) + QStringLiteral("{\"entries\":[]}");
     }
     void malformedPayloadKeepsTheVaultLocked() {
         QFETCH(QString, payload);

@@ -126,6 +126,8 @@ private slots:
         QTest::newRow("cut short") << fixtureJson.left(40) << "Vault file is not valid JSON";
         QTest::newRow("text after a NUL")
             << fixtureJson + QByteArray("\0{}", 3) << "Vault file is not valid JSON";
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + fixtureJson << "Vault file is not valid JSON";
         QTest::newRow("array") << QByteArray("[1]") << "Vault file is not a JSON object";
         QTest::newRow("kdf not an object")
             << QByteArray(R"({"format":"tesk-vault","kdf":"argon2id"})")
