@@ -35,6 +35,8 @@ int readCount(const QByteArray &field) {
     return int(count);
 }
 
+} // namespace
+
 // Lines end with LF, CR or both; padding lines carry count 0 and match no real password.
 int countInRange(const QByteArray &body, const QByteArray &suffix) {
     qsizetype start = 0;
@@ -55,8 +57,6 @@ int countInRange(const QByteArray &body, const QByteArray &suffix) {
     }
     return 0;
 }
-
-} // namespace
 
 BreachLookup::BreachLookup(QString host, std::chrono::milliseconds stallTimeout,
                            std::chrono::milliseconds timeLimit)

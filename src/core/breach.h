@@ -12,6 +12,10 @@ class QNetworkAccessManager;
 
 namespace sepal {
 
+// The count on the first line of a range answer whose hash suffix is `suffix`, 0 when no line
+// has it; NetworkError when that line's count is not a decimal number.
+int countInRange(const QByteArray &body, const QByteArray &suffix);
+
 // Asks the Pwned Passwords range service how often a password occurs in known breaches. Only
 // the first five hexadecimal characters of the password's SHA-1 hash leave the computer.
 class BreachLookup {

@@ -1,13 +1,11 @@
 #include "vault_controller.h"
 
-#include "json_document.h"
+#include "vault_payload.h"
 #include "wipe.h"
 
 #include <QScopeGuard>
 
 #include <QCoro/QCoroSignal>
-
-#include <sodium.h>
 
 #include <exception>
 
@@ -19,21 +17,7 @@ namespace {
 VaultEnvelope sealPayload(const QList<Entry> &entries, const UnlockSettings &settings,
                           const DateTime &savedAt, const SecretKey &key, const KdfParams &kdf) {
     SecretStringBuffer buffer;
-    const auto wipeBuffer = qScopeGuard(
-        [&buffer] { sodium_memzero(const_cast<char *>(buffer.GetString()), buffer.GetSize()); });
-    JsonWriter writer(buffer);
-    writer.StartObject();
-    writer.Key("entries");
-    writer.StartArray();
-    for (const auto &entry : entries)
-        entry.toJson(writer);
-    writer.EndArray();
-    writer.Key("settings");
-    settings.toJson(writer);
-    writer.Key("savedAt");
-    const QByteArray savedAtText = savedAt.toText().toLatin1();
-    writer.String(savedAtText.constData(), rapidjson::SizeType(savedAtText.size()));
-    writer.EndObject();
+    writePayload(buffer, entries, settings, savedAt);
     QString payload = QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
     const auto wipePayload = wipeOnExit(payload);
     return {kdf, VaultCrypto::seal(key, payload)};
@@ -109,20 +93,7 @@ VaultController::Payload VaultController::_readPayload(const SecretKey &key,
     const auto wipePlain = wipeOnExit(plain);
     QByteArray text = plain.toUtf8();
     const auto wipeText = wipeOnExit(text);
-    const SecretJsonObject document(text, "The vault's content");
-    const rapidjson::Value &root = document.root();
-    const auto entries = root.FindMember("entries");
-    if (entries == root.MemberEnd() || !entries->value.IsArray())
-        throw FormatError("The vault's content is damaged");
-
-    Payload payload;
-    const auto settings = root.FindMember("settings");
-    payload.settings =
-        UnlockSettings::fromJson(settings == root.MemberEnd() ? nullptr : &settings->value);
-    payload.entries.reserve(entries->value.Size());
-    for (const auto &item : entries->value.GetArray())
-        payload.entries.append(Entry::fromJson(item));
-    return payload;
+    return readPayload(text);
 }
 
 void VaultController::_applyPayload(Payload payload, const KdfParams &kdf) {

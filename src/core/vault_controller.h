@@ -6,6 +6,7 @@
 #include "date_time.h"
 #include "entry.h"
 #include "vault_lock.h"
+#include "vault_payload.h"
 #include "vault_store.h"
 
 #include <QCoro/QCoroTask>
@@ -106,10 +107,7 @@ signals:
 
 private:
     void _notify() { emit changed(); }
-    struct Payload {
-        UnlockSettings settings;
-        QList<Entry> entries;
-    };
+    using Payload = VaultPayload;
     static Payload _readPayload(const SecretKey &key, const VaultEnvelope &envelope);
     void _applyPayload(Payload payload, const KdfParams &kdf);
     void _openWith(SecretKey key, const VaultEnvelope &envelope);

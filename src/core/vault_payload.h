@@ -1,0 +1,26 @@
+#pragma once
+
+#include "date_time.h"
+#include "entry.h"
+#include "json_document.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace sepal {
+
+// What the sealed part of the vault file holds.
+struct VaultPayload {
+    UnlockSettings settings;
+    QList<Entry> entries;
+};
+
+// Reads the decrypted payload (UTF-8 JSON) with the same strict reader as the vault file;
+// FormatError when it is not a valid payload.
+VaultPayload readPayload(const QByteArray &utf8);
+
+// The payload as compact JSON in the fixed key order, into a buffer that zeroes its memory.
+void writePayload(SecretStringBuffer &buffer, const QList<Entry> &entries,
+                  const UnlockSettings &settings, const DateTime &savedAt);
+
+} // namespace sepal
