@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test deps configure build bench asan fuzz format screenshots
+.PHONY: run test deps configure build bench asan fuzz fuzz-smoke format screenshots
 
 run: build
 	$(BUILD)/src/host/sepal
@@ -35,7 +35,19 @@ asan: deps
 
 fuzz: deps
 	cmake --preset fuzz -B build-fuzz
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+# Each target for 30 seconds, from the seeds in fuzz/corpus; what it finds stays in build-fuzz.
+FUZZ_TARGETS = $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
+fuzz-smoke: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p build-fuzz/corpus/$$t && \
+		echo "fuzz_$$t: 30 s" && \
+		build-fuzz/fuzz/fuzz_$$t -max_total_time=30 -print_final_stats=1 \
+			build-fuzz/corpus/$$t fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log && \
+		grep -E '^stat::number_of_executed_units' build-fuzz/fuzz_$$t.log || \
+		{ tail -40 build-fuzz/fuzz_$$t.log; exit 1; }; \
+	done
 
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
