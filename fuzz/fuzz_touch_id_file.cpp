@@ -11,21 +11,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace {
 
-std::unique_ptr<QCoreApplication> application;
 std::unique_ptr<QTemporaryDir> directory;
 
+// QCoro::waitFor would keep its event loop running for ever after a failure; the failure is
+// carried out of the loop instead.
 std::optional<QMap<QString, QString>> readBack(const sepal::VaultStore &store) {
-    return QCoro::waitFor(store.readTouchId());
+    std::optional<QMap<QString, QString>> blob;
+    std::exception_ptr error;
+    auto read = [&]() -> QCoro::Task<> {
+        try {
+            blob = co_await store.readTouchId();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(read());
+    if (error)
+        std::rethrow_exception(error);
+    return blob;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    application = std::make_unique<QCoreApplication>(*argc, *argv);
+    // Never destroyed: libFuzzer ends the process with exit(), when the worker threads that the
+    // application's destructor would wait for are already gone.
+    static int arguments = *argc;
+    new QCoreApplication(arguments, *argv);
     // Memory-backed where the system offers it: every write is flushed to disk.
     const QString shm = QStringLiteral("/dev/shm");
     directory = QDir(shm).exists()
