@@ -2,7 +2,10 @@
 
 #include "core/app_info.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QPointer>
 
 namespace sepal {
 
@@ -12,6 +15,42 @@ std::function<void(const QUrl &)> &urlOpener() {
         QDesktopServices::openUrl(url);
     };
     return opener;
+}
+
+// Lives in the waiting coroutine's frame: it hears of the file dialog's end, also when the
+// dialog is destroyed with its window.
+class PickWaiter : public QObject {
+    Q_OBJECT
+signals:
+    void done();
+};
+
+QCoro::Task<QString> pickWithFileDialog(QWidget *parent, QString filter) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(filter);
+    dialog->setWindowModality(Qt::WindowModal);
+    PickWaiter waiter;
+    QObject::connect(dialog, &QDialog::finished, &waiter, &PickWaiter::done);
+    QObject::connect(dialog, &QObject::destroyed, &waiter, &PickWaiter::done);
+    // The screen that asked went away (a lock): its question goes with it.
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
+    // Opened without a nested event loop, so the screens may go away meanwhile (a lock).
+    dialog->open();
+    co_await qCoro(&waiter, &PickWaiter::done);
+    if (!dialog)
+        co_return QString();
+    const QString picked =
+        dialog->result() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return picked;
+}
+
+FilePicker &filePicker() {
+    static FilePicker picker;
+    return picker;
 }
 } // namespace
 
@@ -51,4 +90,16 @@ void setUrlOpener(std::function<void(const QUrl &)> opener) {
     urlOpener() = std::move(opener);
 }
 
+QCoro::Task<QString> pickFile(QWidget *parent, QString filter) {
+    // A copy: the picker may be replaced while this one waits.
+    const FilePicker picker = filePicker() ? filePicker() : FilePicker(pickWithFileDialog);
+    co_return co_await picker(parent, std::move(filter));
+}
+
+void setFilePicker(FilePicker picker) {
+    filePicker() = std::move(picker);
+}
+
 } // namespace sepal
+
+#include "platform.moc"

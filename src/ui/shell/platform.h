@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace sepal {
 
 #ifdef Q_OS_MACOS
@@ -32,5 +34,12 @@ QUrl makerUrl(const QString &path);
 // replace the opener.
 void openUrl(const QUrl &url);
 void setUrlOpener(std::function<void(const QUrl &)> opener);
+
+// Asks for one existing file to open, offering only the files that `filter` names ("CSV
+// (*.csv)"); the empty text when the user cancels. Does not block the event loop. Tests replace
+// the picker; an empty one restores the file dialog.
+using FilePicker = std::function<QCoro::Task<QString>(QWidget *parent, QString filter)>;
+QCoro::Task<QString> pickFile(QWidget *parent, QString filter);
+void setFilePicker(FilePicker picker);
 
 } // namespace sepal

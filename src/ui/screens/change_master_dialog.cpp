@@ -1,0 +1,190 @@
+#include "ui/screens/change_master_dialog.h"
+
+#include "ui/controls/app_button.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/error_text.h"
+#include "ui/controls/overlay.h"
+#include "ui/controls/strength_meter.h"
+#include "ui/controls/themed_label.h"
+#include "ui/controls/toast.h"
+
+#include "core/password_tools.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace sepal {
+
+namespace {
+
+constexpr int dialogWidth = 420;
+constexpr int minimumLength = 10;
+
+class ChangeMasterDialog : public DialogOverlay {
+    Q_OBJECT
+public:
+    ChangeMasterDialog(QWidget *context, VaultController &controller)
+        : DialogOverlay(context, dialogWidth), _controller(controller) {
+        setObjectName(QStringLiteral("changeMasterDialog"));
+        QWidget *form = card();
+        QVBoxLayout *layout = content();
+        layout->addWidget(new ThemedLabel(QStringLiteral("Ganti master password"), &AppColors::text,
+                                          15, form, QFont::DemiBold));
+
+        _current = addField(QStringLiteral("Master password saat ini"),
+                            QStringLiteral("currentPassword"), true, 20);
+        _new = addField(QStringLiteral("Master password baru (min. 10 karakter)"),
+                        QStringLiteral("newPassword"), false, 12);
+        _repeat = addField(QStringLiteral("Ulangi master password baru"),
+                           QStringLiteral("repeatPassword"), false, 12);
+
+        _meter = new StrengthMeter(form);
+        layout->addSpacing(12);
+        layout->addWidget(_meter);
+
+        _error = new ThemedLabel(QString(), &AppColors::danger, 12, form);
+        _error->setObjectName(QStringLiteral("error"));
+        _error->setWordWrap(true);
+        _error->setMinimumHeight(_error->fontMetrics().height());
+        layout->addSpacing(10);
+        layout->addWidget(_error);
+
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, form);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        _submit = new AppButton(QStringLiteral("Ganti"), ButtonKind::primary, form);
+        _submit->setObjectName(QStringLiteral("submit"));
+        buttons->addWidget(cancel);
+        buttons->addWidget(_submit);
+        layout->addSpacing(14);
+        layout->addLayout(buttons);
+
+        cancel->setOnPressed([this] { dismiss(); });
+        connect(_current, &AppTextField::textEdited, this, [this] {
+            _verified = false;
+            refresh();
+        });
+        connect(_new, &AppTextField::textEdited, this, &ChangeMasterDialog::refresh);
+        connect(_repeat, &AppTextField::textEdited, this, &ChangeMasterDialog::refresh);
+        connect(_repeat, &AppTextField::submitted, this, [this] { submit(); });
+        connect(&_controller, &VaultController::changed, this, [this] {
+            if (_controller.status() != VaultStatus::unlocked)
+                dismiss();
+        });
+        refresh();
+    }
+
+    ~ChangeMasterDialog() override { clearSecrets(); }
+
+    void clearSecrets() {
+        for (AppTextField *field : {_current, _new, _repeat})
+            field->clear();
+        _meter->setPassword({});
+    }
+
+private:
+    AppTextField *addField(const QString &label, const QString &name, bool autofocus,
+                           int spaceBefore) {
+        content()->addSpacing(spaceBefore);
+        content()->addWidget(new FieldLabel(label, card()));
+        content()->addSpacing(6);
+        TextFieldOptions options;
+        options.obscure = true;
+        options.autofocus = autofocus;
+        auto *field = new AppTextField(options, card());
+        field->setObjectName(name);
+        content()->addWidget(field);
+        return field;
+    }
+
+    bool isReady() const {
+        const QString next = _new->text();
+        return !_current->text().isEmpty() && next.size() >= minimumLength &&
+               estimateStrength(next) >= Strength::fair && _repeat->text() == next;
+    }
+
+    void refresh() {
+        _meter->setPassword(_new->text());
+        _error->setText(_errorText.value_or(QString()));
+        _submit->setLoading(_busy);
+        if (isReady())
+            _submit->setOnPressed([this] { submit(); });
+        else
+            _submit->setOnPressed(nullptr);
+    }
+
+    void fail(const QString &text) {
+        _busy = false;
+        _errorText = text;
+        refresh();
+    }
+
+    QCoro::Task<> submit() {
+        if (!isReady() || _busy)
+            co_return;
+        _busy = true;
+        _errorText.reset();
+        refresh();
+        QPointer<ChangeMasterDialog> self = this;
+        QPointer<QWidget> host = parentWidget();
+        VaultController &controller = _controller;
+        const QString next = _new->text();
+        try {
+            // After a save that failed, the vault in memory is already sealed under the new
+            // password; the current one was checked in this dialog and is not asked again.
+            if (!_verified) {
+                const bool right = co_await controller.verifyMasterPassword(_current->text());
+                // Closed while the password was checked: the user gave up the change.
+                if (!self || isClosing())
+                    co_return;
+                if (!right) {
+                    fail(QStringLiteral("Master password saat ini salah"));
+                    _current->focusEditor();
+                    _current->lineEdit()->selectAll();
+                    co_return;
+                }
+                _verified = true;
+            }
+            co_await controller.changeMasterPassword(next);
+        } catch (const std::exception &error) {
+            if (self && !isClosing())
+                fail(userMessage(error));
+            co_return;
+        }
+        if (!self || isClosing())
+            co_return;
+        _busy = false;
+        finish(true);
+        if (host)
+            showToast(host, QStringLiteral("Master password diganti"));
+    }
+
+    VaultController &_controller;
+    AppTextField *_current;
+    AppTextField *_new;
+    AppTextField *_repeat;
+    StrengthMeter *_meter;
+    ThemedLabel *_error;
+    AppButton *_submit;
+    bool _busy = false;
+    bool _verified = false;
+    std::optional<QString> _errorText;
+};
+
+} // namespace
+
+QCoro::Task<> showChangeMasterDialog(QWidget *context, VaultController &controller) {
+    QPointer<ChangeMasterDialog> dialog = new ChangeMasterDialog(context, controller);
+    co_await DialogOverlay::exec(dialog);
+    // The passwords go from the fields as soon as it closes, not only after its fade-out.
+    if (dialog)
+        dialog->clearSecrets();
+}
+
+} // namespace sepal
+
+#include "change_master_dialog.moc"

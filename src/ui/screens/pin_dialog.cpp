@@ -1,0 +1,173 @@
+#include "ui/screens/pin_dialog.h"
+
+#include "ui/controls/app_button.h"
+#include "ui/controls/app_text_field.h"
+#include "ui/controls/error_text.h"
+#include "ui/controls/overlay.h"
+#include "ui/controls/themed_label.h"
+#include "ui/controls/toast.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace sepal {
+
+namespace {
+
+constexpr int dialogWidth = 400;
+constexpr int pinLength = 6;
+
+class PinDialog : public DialogOverlay {
+    Q_OBJECT
+public:
+    PinDialog(QWidget *context, VaultController &controller)
+        : DialogOverlay(context, dialogWidth), _controller(controller) {
+        setObjectName(QStringLiteral("pinDialog"));
+        QWidget *form = card();
+        QVBoxLayout *layout = content();
+        layout->addWidget(new ThemedLabel(QStringLiteral("Atur PIN"), &AppColors::text, 15, form,
+                                          QFont::DemiBold));
+        layout->addSpacing(6);
+        auto *about = new ThemedLabel(QStringLiteral("6 digit untuk membuka cepat. Hindari "
+                                                     "tanggal lahir atau angka berurutan."),
+                                      &AppColors::textMuted, 13, form);
+        about->setWordWrap(true);
+        layout->addWidget(about);
+
+        _pin = addField(QStringLiteral("PIN baru"), QStringLiteral("newPin"), true, 20);
+        _repeat = addField(QStringLiteral("Ulangi PIN"), QStringLiteral("repeatPin"), false, 12);
+
+        _problem = new ThemedLabel(QString(), &AppColors::danger, 12, form);
+        _problem->setObjectName(QStringLiteral("problem"));
+        _problem->setWordWrap(true);
+        // One line high even when empty, so the buttons do not jump.
+        _problem->setMinimumHeight(_problem->fontMetrics().height());
+        layout->addSpacing(10);
+        layout->addWidget(_problem);
+
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        _cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, form);
+        _cancel->setObjectName(QStringLiteral("cancel"));
+        _save = new AppButton(QStringLiteral("Simpan"), ButtonKind::primary, form);
+        _save->setObjectName(QStringLiteral("save"));
+        buttons->addWidget(_cancel);
+        buttons->addWidget(_save);
+        layout->addSpacing(14);
+        layout->addLayout(buttons);
+
+        _cancel->setOnPressed([this] { dismiss(); });
+        for (AppTextField *field : {_pin, _repeat})
+            connect(field, &AppTextField::textEdited, this, [this] {
+                _error.reset();
+                refresh();
+            });
+        connect(_repeat, &AppTextField::submitted, this, [this] { save(); });
+        // Nothing it could save would reach a locked vault.
+        connect(&_controller, &VaultController::changed, this, [this] {
+            if (_controller.status() != VaultStatus::unlocked)
+                dismiss();
+        });
+        refresh();
+    }
+
+    ~PinDialog() override { clearSecrets(); }
+
+    void clearSecrets() {
+        _pin->clear();
+        _repeat->clear();
+    }
+
+private:
+    AppTextField *addField(const QString &label, const QString &name, bool autofocus,
+                           int spaceBefore) {
+        content()->addSpacing(spaceBefore);
+        content()->addWidget(new FieldLabel(label, card()));
+        content()->addSpacing(6);
+        TextFieldOptions options;
+        options.obscure = true;
+        options.autofocus = autofocus;
+        options.monospace = true;
+        options.digitsOnlyMaxLength = pinLength;
+        auto *field = new AppTextField(options, card());
+        field->setObjectName(name);
+        content()->addWidget(field);
+        return field;
+    }
+
+    QString problem() const {
+        const QString pin = _pin->text();
+        if (pin.size() == pinLength && !VaultController::isPinAcceptable(pin))
+            return QStringLiteral("Terlalu mudah ditebak (mis. 123456 atau 111111)");
+        const QString repeat = _repeat->text();
+        if (repeat.size() == pinLength && repeat != pin)
+            return QStringLiteral("PIN tidak sama");
+        return {};
+    }
+
+    bool canSave() const {
+        return VaultController::isPinAcceptable(_pin->text()) && _repeat->text() == _pin->text();
+    }
+
+    void refresh() {
+        _problem->setText(_error.value_or(problem()));
+        _save->setLoading(_busy);
+        if (canSave())
+            _save->setOnPressed([this] { save(); });
+        else
+            _save->setOnPressed(nullptr);
+    }
+
+    QCoro::Task<> save() {
+        if (!canSave() || _busy)
+            co_return;
+        _busy = true;
+        _error.reset();
+        refresh();
+        QPointer<PinDialog> self = this;
+        QPointer<QWidget> host = parentWidget();
+        std::optional<QString> failure;
+        try {
+            co_await _controller.setPin(_pin->text());
+        } catch (const std::exception &error) {
+            failure = userMessage(error);
+        }
+        // Closed meanwhile (by the user or a lock): the save has completed, nothing is shown.
+        if (!self || isClosing())
+            co_return;
+        _busy = false;
+        if (failure) {
+            _error = failure;
+            refresh();
+            co_return;
+        }
+        finish(true);
+        if (host)
+            showToast(host, QStringLiteral("PIN disimpan"));
+    }
+
+    VaultController &_controller;
+    AppTextField *_pin;
+    AppTextField *_repeat;
+    ThemedLabel *_problem;
+    AppButton *_cancel;
+    AppButton *_save;
+    bool _busy = false;
+    std::optional<QString> _error;
+};
+
+} // namespace
+
+QCoro::Task<> showPinDialog(QWidget *context, VaultController &controller) {
+    QPointer<PinDialog> dialog = new PinDialog(context, controller);
+    co_await DialogOverlay::exec(dialog);
+    // The PINs go from the fields as soon as it closes, not only after its fade-out.
+    if (dialog)
+        dialog->clearSecrets();
+}
+
+} // namespace sepal
+
+#include "pin_dialog.moc"
