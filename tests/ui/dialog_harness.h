@@ -3,11 +3,12 @@
 #include "await_task.h"
 #include "ui/ui_vault.h"
 
-#include "ui/controls/error_text.h"
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/error_text.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/toast.h"
+#include "ui/screens/home_screen.h"
 #include "ui/shell/app_shell.h"
 
 #include <QDir>
@@ -17,8 +18,8 @@
 
 namespace sepal::test {
 
-// An open vault in a shown shell; tests place the widget under test over the home screen, where
-// dialogs and toasts cover that screen and go away with it when the vault locks.
+// An open vault in a shown shell on its home screen, where dialogs and toasts cover that screen
+// and go away with it when the vault locks.
 struct OpenVault {
     TestVault vault;
     AppShell shell{*vault.controller};
@@ -43,15 +44,7 @@ struct OpenVault {
 
     VaultController &controller() { return *vault.controller; }
 
-    // `widget` made a child of the current screen, covering it.
-    template <typename W> W *host(W *widget) {
-        QWidget *screen = shell.currentScreen();
-        widget->setParent(screen);
-        widget->setGeometry(screen->rect());
-        widget->show();
-        widget->raise();
-        return widget;
-    }
+    HomeScreen *home() const { return qobject_cast<HomeScreen *>(shell.currentScreen()); }
 
     // The open dialog of that name, or null.
     DialogOverlay *dialog(const QString &name) const {

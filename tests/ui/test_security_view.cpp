@@ -20,11 +20,19 @@ const QString pinA = QStringLiteral("258036");
 const QString pinB = QStringLiteral("741852");
 const QString newMaster = QStringLiteral("Sawah-Hijau-Senja-83-Angin");
 
+// The home screen's security section.
 struct SecurityHarness : OpenVault {
-    SecurityView *view = host(new SecurityView(controller()));
+    SecurityView *view = showView();
 
     explicit SecurityHarness(std::function<KdfParams()> kdf = TestVault::quickKdf)
         : OpenVault(std::move(kdf)) {}
+
+    SecurityView *showView() {
+        if (!home())
+            return nullptr;
+        home()->select(Section::security);
+        return qobject_cast<SecurityView *>(home()->toolView());
+    }
 
     DialogOverlay *openPinDialog() {
         press(view->setPinButton()->isVisible() ? view->setPinButton() : view->changePinButton());
@@ -47,7 +55,7 @@ struct SecurityHarness : OpenVault {
         const bool opened = QCoro::waitFor(controller().unlockWithPin(pin)) == PinResult::ok;
         if (!opened)
             QCoro::waitFor(controller().unlock(goodPassword));
-        view = host(new SecurityView(controller()));
+        view = showView();
         return opened;
     }
 };
@@ -115,8 +123,11 @@ private slots:
         QVERIFY(awaitTask(touch.vault->unlock(TouchVault::master)));
         AppShell shell(*touch.vault);
         shell.show();
-        auto *view = new SecurityView(*touch.vault, shell.currentScreen());
-        view->show();
+        auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
+        QVERIFY(home);
+        home->select(Section::security);
+        auto *view = qobject_cast<SecurityView *>(home->toolView());
+        QVERIFY(view);
         QVERIFY(!view->pinHint()->isVisible());
         QCoro::waitFor(touch.vault->setPin(pinA));
         press(view->removePinButton());
@@ -288,8 +299,7 @@ private slots:
         auto *save = child<AppButton>(pinDialog, QStringLiteral("save"));
         press(save);
         QTRY_VERIFY(!save->isLoading());
-        QCOMPARE(child<ThemedLabel>(pinDialog, QStringLiteral("problem"))->text(),
-                 h.saveFailure());
+        QCOMPARE(child<ThemedLabel>(pinDialog, QStringLiteral("problem"))->text(), h.saveFailure());
         QVERIFY(h.dialog(QStringLiteral("pinDialog")));
         QVERIFY(h.toast() != QStringLiteral("PIN disimpan"));
         QVERIFY(save->isActive());

@@ -2,10 +2,8 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/confirm_dialog.h"
-#include "ui/controls/error_text.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/themed_label.h"
-#include "ui/controls/toast.h"
 #include "ui/screens/change_master_dialog.h"
 #include "ui/screens/pin_dialog.h"
 #include "ui/shell/platform.h"
@@ -240,19 +238,17 @@ QCoro::Task<> SecurityView::removePin() {
         co_return;
     try {
         co_await controller.removePin();
-    } catch (const std::exception &error) {
-        if (self)
-            showToast(self, userMessage(error));
+    } catch (const std::exception &) {
+        // The change stays in memory; the home screen tells of the failed save.
     }
 }
 
 QCoro::Task<> SecurityView::setCheckUpdates(bool on) {
-    QPointer<SecurityView> self = this;
     try {
         co_await _controller.setCheckUpdates(on);
-    } catch (const std::exception &error) {
-        if (self)
-            showToast(self, userMessage(error));
+    } catch (const std::exception &) {
+        // The switch shows the new value, which stays in memory; the home screen tells of the
+        // failed save.
     }
 }
 

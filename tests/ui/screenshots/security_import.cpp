@@ -5,6 +5,7 @@
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/overlay.h"
 #include "ui/screens/change_master_dialog.h"
+#include "ui/screens/home_screen.h"
 #include "ui/screens/import_dialog.h"
 #include "ui/screens/pin_dialog.h"
 #include "ui/screens/security_view.h"
@@ -18,7 +19,7 @@ using namespace sepal::test;
 
 namespace {
 
-// An open vault with the security view over the home screen.
+// An open vault on the home screen, its security section chosen.
 struct SecurityScene : Shooter::Scene {
     SecurityView *view = nullptr;
 
@@ -28,10 +29,9 @@ struct SecurityScene : Shooter::Scene {
         vault.init();
         QCoro::waitFor(vault.controller->create(goodPassword));
         Shooter::settle();
-        QWidget *screen = shell.currentScreen();
-        view = new SecurityView(*vault.controller, screen);
-        view->setGeometry(screen->rect());
-        view->show();
+        auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
+        home->select(Section::security);
+        view = qobject_cast<SecurityView *>(home->toolView());
     }
 
     template <typename T> T *find(const QString &name) { return shell.findChild<T *>(name); }
