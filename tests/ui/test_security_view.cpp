@@ -2,6 +2,7 @@
 #include "ui/dialog_harness.h"
 
 #include "core/password_tools.h"
+#include "ui/controls/app_switch.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/pin_dialog.h"
@@ -340,6 +341,28 @@ private slots:
         h.controller().lock();
         QTRY_VERIFY(closed);
         QVERIFY(!h.controller().settings().pinHash);
+    }
+
+    void updateSwitchIsStoredAndSurvivesALock() {
+        SecurityHarness h;
+        const QString vaultPath = h.controller().store().vaultPath();
+        const QByteArray before = fileBytes(vaultPath);
+        AppSwitch *updates = h.view->updateSwitch();
+        QVERIFY(updates->isChecked());
+        press(updates);
+        QVERIFY(!h.controller().settings().checkUpdates);
+        QVERIFY(!updates->isChecked());
+        QTRY_VERIFY(fileBytes(vaultPath) != before);
+
+        h.controller().lock(true);
+        QVERIFY(QCoro::waitFor(h.controller().unlock(goodPassword)));
+        QVERIFY(!h.controller().settings().checkUpdates);
+        h.view = h.showView();
+        QVERIFY(!h.view->updateSwitch()->isChecked());
+        // Space on the focused switch turns it back on.
+        h.view->updateSwitch()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(h.view->updateSwitch(), Qt::Key_Space);
+        QVERIFY(h.controller().settings().checkUpdates);
     }
 
     void lockButtonRequiresTheMasterPassword() {

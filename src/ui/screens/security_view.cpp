@@ -1,6 +1,7 @@
 #include "ui/screens/security_view.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/app_switch.h"
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/themed_label.h"
@@ -179,7 +180,8 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
                        QStringLiteral("Hanya membaca nomor versi terbaru dari situs sepal, tanpa "
                                       "mengirim data apa pun"),
                        box);
-    _updates = new QWidget(updateRow);
+    _updates = new AppSwitch(updateRow);
+    _updates->setObjectName(QStringLiteral("checkUpdates"));
     updateRow->addControl(_updates);
     box->add(updateRow);
     layout->addWidget(box);
@@ -209,6 +211,7 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
     _setPin->setOnPressed([this] { showPinDialog(this, _controller); });
     _changeMaster->setOnPressed([this] { showChangeMasterDialog(this, _controller); });
     _lock->setOnPressed([this] { _controller.lock(true); });
+    connect(_updates, &AppSwitch::clicked, this, [this](bool on) { setCheckUpdates(on); });
     connect(&_controller, &VaultController::changed, this, &SecurityView::refresh);
     refresh();
 }
@@ -223,6 +226,7 @@ void SecurityView::refresh() {
     _changePin->setVisible(hasPin);
     _setPin->setVisible(!hasPin);
     _hint->setVisible(!hasPin && !settings.touchIdState);
+    _updates->setChecked(settings.checkUpdates);
 }
 
 QCoro::Task<> SecurityView::removePin() {

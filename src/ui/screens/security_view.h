@@ -8,6 +8,7 @@
 namespace sepal {
 
 class AppButton;
+class AppSwitch;
 class ThemedLabel;
 
 // PIN, master password, update check and the lock that requires the master password. Everything
@@ -22,7 +23,7 @@ public:
     AppButton *changePinButton() const { return _changePin; }
     AppButton *setPinButton() const { return _setPin; }
     AppButton *changeMasterButton() const { return _changeMaster; }
-    QWidget *updateSwitch() const { return _updates; }
+    AppSwitch *updateSwitch() const { return _updates; }
     ThemedLabel *pinHint() const { return _hint; }
     AppButton *lockButton() const { return _lock; }
 
@@ -37,7 +38,7 @@ private:
     AppButton *_changePin;
     AppButton *_setPin;
     AppButton *_changeMaster;
-    QWidget *_updates;
+    AppSwitch *_updates;
     ThemedLabel *_hint;
     AppButton *_lock;
 };
