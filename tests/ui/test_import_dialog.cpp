@@ -90,6 +90,8 @@ struct ImportHarness : OpenVault {
         press(part<AppButton>(QStringLiteral("pick")));
         QTRY_VERIFY(!part<AppButton>(QStringLiteral("pick")) ||
                     !part<AppButton>(QStringLiteral("pick"))->isLoading());
+        // The stage that follows is shown once its page has been laid out.
+        QTRY_VERIFY(inStage(QStringLiteral("pick")) || inStage(QStringLiteral("import")));
     }
 
     void importAll() {
