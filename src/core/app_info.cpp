@@ -38,7 +38,8 @@ QString safeDownloadUrl(const QJsonValue &value, const QString &webHost) {
     const QUrl url(value.toString(), QUrl::StrictMode);
     if (value.isString() && url.isValid() && url.scheme() == QLatin1String("https") &&
         !url.host().isEmpty()) {
-        return value.toString();
+        // The parsed form: its scheme in lower case, so whoever opens it sees plain "https://".
+        return url.toString();
     }
     return downloadPage(webHost);
 }

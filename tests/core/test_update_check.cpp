@@ -121,6 +121,15 @@ private slots:
         QCOMPARE(result->downloadUrl, server.baseUrl() + QStringLiteral("/#download"));
     }
 
+    void aWebAddressIsOfferedInItsNormalForm() {
+        Server server;
+        server.respondWith({200, R"({"version":"3.0.0","windows":"hTtps://dl.example/sepal.exe"})",
+                            "application/json"});
+        const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl()));
+        QVERIFY(result);
+        QCOMPARE(result->downloadUrl, QStringLiteral("https://dl.example/sepal.exe"));
+    }
+
     void failuresGiveNone_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("delayMs");
