@@ -37,13 +37,14 @@ fuzz: deps
 	cmake --preset fuzz -B build-fuzz
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-# Each target for 30 seconds, from the seeds in fuzz/corpus; what it finds stays in build-fuzz.
+# Each target for 30 seconds, from the seeds in fuzz/corpus, with a fixed random seed so a
+# run can be repeated; what it finds stays in build-fuzz.
 FUZZ_TARGETS = $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 fuzz-smoke: fuzz
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p build-fuzz/corpus/$$t && \
 		echo "fuzz_$$t: 30 s" && \
-		build-fuzz/fuzz/fuzz_$$t -max_total_time=30 -print_final_stats=1 \
+		build-fuzz/fuzz/fuzz_$$t -max_total_time=30 -seed=1 -artifact_prefix=build-fuzz/ -print_final_stats=1 \
 			build-fuzz/corpus/$$t fuzz/corpus/$$t 2>build-fuzz/fuzz_$$t.log && \
 		grep -E '^stat::number_of_executed_units' build-fuzz/fuzz_$$t.log || \
 		{ tail -40 build-fuzz/fuzz_$$t.log; exit 1; }; \
