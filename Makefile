@@ -61,7 +61,7 @@ install: build
 # A .deb of a release build under build-release/.
 package: deps
 	cmake --preset release -B build-release
-	cmake --build build-release -j $(JOBS) --target sepal
+	cmake --build build-release -j $(JOBS) --target sepal sepal-cli
 	cd build-release && cpack
 
 # Installs that .deb on this system, checks it and removes it again: not part of `make test`.

@@ -23,7 +23,7 @@ void EntryListModel::setEntries(const QList<Entry> &entries) {
     // A change adds, removes or moves a few entries of a sorted list: walking both lists side by
     // side takes over the lower-cased texts of every entry that kept its texts, so a change in a
     // large vault does not lower every text again.
-    QList<Haystack> haystacks;
+    QList<EntrySearchText> haystacks;
     haystacks.reserve(entries.size());
     qsizetype old = 0;
     for (const Entry &entry : entries) {
@@ -34,10 +34,10 @@ void EntryListModel::setEntries(const QList<Entry> &entries) {
             const Entry &before = _entries[old];
             const bool same = before.title == entry.title && before.username == entry.username &&
                               before.url == entry.url;
-            haystacks.append(same ? _haystacks[old] : lowered(entry));
+            haystacks.append(same ? _haystacks[old] : EntrySearchText::of(entry));
             ++old;
         } else {
-            haystacks.append(lowered(entry));
+            haystacks.append(EntrySearchText::of(entry));
         }
     }
     _entries = entries;
@@ -45,12 +45,8 @@ void EntryListModel::setEntries(const QList<Entry> &entries) {
     _refilter(false);
 }
 
-EntryListModel::Haystack EntryListModel::lowered(const Entry &entry) {
-    return {entry.title.toLower(), entry.username.toLower(), entry.url.toLower()};
-}
-
 void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
-    const QString query = search.trimmed().toLower();
+    const QString query = searchQuery(search);
     if (favoritesOnly == _favoritesOnly && query == _query)
         return;
     // A longer query keeps a subset of what the shorter one kept: only those need a look.
@@ -63,10 +59,7 @@ void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
 bool EntryListModel::_matches(qsizetype index) const {
     if (_favoritesOnly && !_entries[index].favorite)
         return false;
-    if (_query.isEmpty())
-        return true;
-    const Haystack &hay = _haystacks[index];
-    return hay.title.contains(_query) || hay.username.contains(_query) || hay.url.contains(_query);
+    return _haystacks[index].matches(_query);
 }
 
 void EntryListModel::_refilter(bool narrowing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/entry.h"
+#include "core/entry_search.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -40,17 +41,11 @@ public:
     bool vaultIsEmpty() const { return _entries.isEmpty(); }
 
 private:
-    struct Haystack {
-        QString title;
-        QString username;
-        QString url;
-    };
-    static Haystack lowered(const Entry &entry);
     bool _matches(qsizetype index) const;
     void _refilter(bool narrowing);
 
     QList<Entry> _entries;
-    QList<Haystack> _haystacks;
+    QList<EntrySearchText> _haystacks;
     QList<qsizetype> _visible;
     bool _favoritesOnly = false;
     QString _query;

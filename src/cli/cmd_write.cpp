@@ -1,0 +1,170 @@
+#include "commands.h"
+
+#include "cli_error.h"
+#include "entry_lookup.h"
+#include "terminal.h"
+#include "vault_access.h"
+
+#include "core/wipe.h"
+
+namespace sepal::cli {
+
+namespace {
+
+const QString passwordStdin = QStringLiteral("password-stdin");
+const QString generate = QStringLiteral("generate");
+
+// What the setup screen asks of a new master password.
+constexpr int minimumMasterLength = 10;
+
+QString newMasterPassword(const Context &context) {
+    QString password = secondSecret(context, QStringLiteral("New master password"));
+    if (password.size() < minimumMasterLength) {
+        wipe(password);
+        throw failure(QStringLiteral("the master password needs at least %1 characters")
+                          .arg(minimumMasterLength));
+    }
+    if (estimateStrength(password) < Strength::fair) {
+        wipe(password);
+        throw failure(QStringLiteral("the master password is too easy to guess"));
+    }
+    return password;
+}
+
+void refuseGeneratorOptionsWithout(const Arguments &arguments) {
+    if (arguments.has(generate))
+        return;
+    for (const QString &option : passwordOptionNames())
+        if (arguments.has(option))
+            throw usageError(QStringLiteral("--%1 goes with --generate").arg(option));
+}
+
+// A text option as the entry editor keeps it: trimmed, except the notes.
+std::optional<QString> textOption(const Arguments &arguments, const QString &name) {
+    std::optional<QString> value = arguments.value(name);
+    if (value && name != QStringLiteral("notes"))
+        *value = value->trimmed();
+    return value;
+}
+
+QString quoted(const Entry &entry) {
+    return u'"' + entry.title + u'"';
+}
+
+} // namespace
+
+QCoro::Task<> initVault(const Context &context) {
+    context.arguments.check({passwordStdin}, 0, 0, {});
+    std::unique_ptr<VaultController> vault = co_await claimVault(context);
+    if (vault->status() != VaultStatus::needsSetup)
+        throw failure(QStringLiteral("a vault already exists in %1").arg(context.directory));
+    QString password = newMasterPassword(context);
+    ProgressLine progress;
+    progress.show(QStringLiteral("Creating the vault..."));
+    co_await vault->create(std::move(password));
+    progress.clear();
+    printOut(QStringLiteral("Created a new vault in %1\n").arg(context.directory));
+}
+
+QCoro::Task<> addEntry(const Context &context) {
+    const Arguments &arguments = context.arguments;
+    arguments.check(QStringList{passwordStdin, QStringLiteral("title"), QStringLiteral("username"),
+                                QStringLiteral("url"), QStringLiteral("notes"),
+                                QStringLiteral("favorite"), generate, QStringLiteral("no-password")}
+                        << passwordOptionNames(),
+                    0, 0, {});
+    refuseGeneratorOptionsWithout(arguments);
+    const QString title = textOption(arguments, QStringLiteral("title")).value_or(QString());
+    if (title.isEmpty())
+        throw usageError(QStringLiteral("add needs --title"));
+    if (arguments.has(generate) && arguments.has(QStringLiteral("no-password")))
+        throw usageError(QStringLiteral("--generate and --no-password exclude each other"));
+    const PasswordOptions generator = passwordOptions(arguments);
+
+    std::unique_ptr<VaultController> vault = co_await openForWriting(context);
+    QString password;
+    auto wipePassword = wipeOnExit(password);
+    if (arguments.has(generate))
+        password = generatePassword(generator);
+    else if (!arguments.has(QStringLiteral("no-password")))
+        password = secondSecret(context, QStringLiteral("Password for the entry"));
+    Entry entry = Entry::create(
+        title, textOption(arguments, QStringLiteral("username")).value_or(QString()), password,
+        textOption(arguments, QStringLiteral("url")).value_or(QString()),
+        textOption(arguments, QStringLiteral("notes")).value_or(QString()), vault->now());
+    entry.favorite = arguments.has(QStringLiteral("favorite"));
+    const QString id = entry.id;
+    co_await vault->upsert(std::move(entry));
+    printOut(QStringLiteral("Added \"%1\" (ID %2)\n").arg(title, id));
+}
+
+QCoro::Task<> editEntry(const Context &context) {
+    const Arguments &arguments = context.arguments;
+    const QStringList texts = {QStringLiteral("title"), QStringLiteral("username"),
+                               QStringLiteral("url"), QStringLiteral("notes")};
+    arguments.check(QStringList{passwordStdin, QStringLiteral("ask-password"), generate}
+                        << texts << passwordOptionNames(),
+                    1, 1, QStringLiteral("NAME or ID"));
+    refuseGeneratorOptionsWithout(arguments);
+    if (arguments.has(generate) && arguments.has(QStringLiteral("ask-password")))
+        throw usageError(QStringLiteral("--generate and --ask-password exclude each other"));
+    bool changes = arguments.has(generate) || arguments.has(QStringLiteral("ask-password"));
+    for (const QString &name : texts)
+        changes = changes || arguments.has(name);
+    if (!changes)
+        throw usageError(QStringLiteral("edit needs something to change: --title, --username, "
+                                        "--url, --notes, --ask-password or --generate"));
+    if (const std::optional<QString> title = textOption(arguments, QStringLiteral("title"));
+        title && title->isEmpty())
+        throw usageError(QStringLiteral("the title cannot be empty"));
+    const PasswordOptions generator = passwordOptions(arguments);
+
+    std::unique_ptr<VaultController> vault = co_await openForWriting(context);
+    const Entry entry = findEntry(vault->entries(), arguments.operands().first());
+    std::optional<QString> password;
+    if (arguments.has(generate))
+        password = generatePassword(generator);
+    else if (arguments.has(QStringLiteral("ask-password")))
+        password = secondSecret(context, QStringLiteral("New password for the entry"));
+    const Entry edited = entry.edit({.favorite = entry.favorite,
+                                     .title = textOption(arguments, QStringLiteral("title")),
+                                     .username = textOption(arguments, QStringLiteral("username")),
+                                     .password = password,
+                                     .url = textOption(arguments, QStringLiteral("url")),
+                                     .notes = textOption(arguments, QStringLiteral("notes"))},
+                                    vault->now());
+    if (password)
+        wipe(*password);
+    co_await vault->upsert(edited);
+    printOut(QStringLiteral("Updated %1\n").arg(quoted(edited)));
+}
+
+QCoro::Task<> removeEntry(const Context &context) {
+    context.arguments.check({passwordStdin, QStringLiteral("yes")}, 1, 1,
+                            QStringLiteral("NAME or ID"));
+    if (!context.yes() && (context.arguments.has(passwordStdin) || !stdinIsTerminal()))
+        throw usageError(QStringLiteral("rm asks before it deletes; without a terminal, "
+                                        "confirm with --yes"));
+    std::unique_ptr<VaultController> vault = co_await openForWriting(context);
+    const Entry entry = findEntry(vault->entries(), context.arguments.operands().first());
+    if (!context.yes()) {
+        const QString answer =
+            askVisible(QStringLiteral("Delete %1? [y/N] ").arg(quoted(entry))).trimmed();
+        if (answer.compare(QStringLiteral("y"), Qt::CaseInsensitive) != 0 &&
+            answer.compare(QStringLiteral("yes"), Qt::CaseInsensitive) != 0)
+            throw failure(QStringLiteral("not confirmed; nothing was deleted"));
+    }
+    co_await vault->remove(entry.id);
+    printOut(QStringLiteral("Deleted %1\n").arg(quoted(entry)));
+}
+
+QCoro::Task<> toggleFavorite(const Context &context) {
+    context.arguments.check({passwordStdin}, 1, 1, QStringLiteral("NAME or ID"));
+    std::unique_ptr<VaultController> vault = co_await openForWriting(context);
+    const Entry entry = findEntry(vault->entries(), context.arguments.operands().first());
+    co_await vault->toggleFavorite(entry.id);
+    printOut(entry.favorite ? QStringLiteral("%1 is no longer a favourite\n").arg(quoted(entry))
+                            : QStringLiteral("%1 is now a favourite\n").arg(quoted(entry)));
+}
+
+} // namespace sepal::cli

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace sepal::cli {
+
+// What `sepal-cli --help` prints.
+QString usageText();
+
+} // namespace sepal::cli

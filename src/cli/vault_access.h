@@ -1,0 +1,35 @@
+#pragma once
+
+#include "context.h"
+
+#include "core/entry.h"
+#include "core/vault_controller.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <memory>
+
+namespace sepal::cli {
+
+// The master password: the first line of standard input with --password-stdin, else asked on
+// the terminal without echo. A usage error when there is neither.
+QString masterPassword(const Context &context);
+
+// A secret that the command needs after the master password: the next line of standard input
+// with --password-stdin, else asked twice on the terminal.
+QString secondSecret(const Context &context, const QString &prompt);
+
+// Opens the vault for reading only: no lock is taken, so this works while the window has the
+// vault open. Throws a wrong-password error (exit 3) for a wrong master password.
+QCoro::Task<QList<Entry>> readVault(const Context &context);
+
+// Takes the one-writer lock and unlocks the vault with the controller the window uses, so
+// every write is the same atomic save with backup. Fails before asking for the password when
+// another program holds the vault.
+QCoro::Task<std::unique_ptr<VaultController>> openForWriting(const Context &context);
+
+// A controller on the data directory that holds the lock but has opened nothing yet.
+QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context);
+
+} // namespace sepal::cli

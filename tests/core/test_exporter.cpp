@@ -1,0 +1,97 @@
+#include "await_task.h"
+#include "temp_vault_dir.h"
+
+#include "core/exporter.h"
+#include "core/importer.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace sepal;
+using namespace sepal::test;
+
+namespace {
+
+Entry login(const QString &title, const QString &url, const QString &username,
+            const QString &password, const QString &notes) {
+    return Entry::create(title, username, password, url, notes, systemNow());
+}
+
+int modeOf(const QString &path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+class TestExporter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldsAreQuotedOnlyWhenNeeded() {
+        const QString csv = exportCsv(
+            {login("a", "b", "c", "d", "e"), login("x,y", "q\"r", "line\nbreak", "cr\rx", "")});
+        QCOMPARE(csv, QStringLiteral("title,url,username,password,notes\n"
+                                     "a,b,c,d,e\n"
+                                     "\"x,y\",\"q\"\"r\",\"line\nbreak\",\"cr\rx\",\n"));
+    }
+
+    // Whatever a field holds, the importer reads the same login back.
+    void importerReadsTheExportBack_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("comma") << "a,b";
+        QTest::newRow("quotes") << "\"quoted\" and \"\"";
+        QTest::newRow("CR LF") << "one\r\ntwo";
+        QTest::newRow("lone CR") << "one\rtwo";
+        QTest::newRow("blanks") << " blank ";
+        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "x";
+        QTest::newRow("not in the basic plane") << "🔑 kunci";
+    }
+    void importerReadsTheExportBack() {
+        QFETCH(QString, field);
+        const Entry entry =
+            login("T" + field, "u" + field + ".example", "n" + field, field, "notes" + field);
+        const ImportPreview back = previewImport(exportCsv({entry}), {});
+        QCOMPARE(back.entries.size(), 1);
+        const Entry &read = back.entries[0];
+        QVERIFY(read.password == entry.password);
+        // The importer trims every field but the password, as it does for any export.
+        QCOMPARE(read.title, entry.title.trimmed());
+        QCOMPARE(read.url, entry.url.trimmed());
+        QCOMPARE(read.username, entry.username.trimmed());
+        QCOMPARE(read.notes, entry.notes.trimmed());
+    }
+
+    void fileIsPrivateAndNeverReplaced() {
+        TempVaultDir dir;
+        const QString path = dir.file("out.csv");
+        awaitTask(exportFile(path, {login("a", "b", "c", "d", "e")}));
+        QCOMPARE(modeOf(path), 0600);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+
+        QVERIFY_THROWS_EXCEPTION(ExportError, awaitTask(exportFile(path, {})));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == written);
+
+        // A dangling link is not followed to create its target.
+        const QString link = dir.file("link.csv");
+        QVERIFY(QFile::link(dir.file("target.csv"), link));
+        QVERIFY_THROWS_EXCEPTION(ExportError, awaitTask(exportFile(link, {})));
+        QVERIFY(!QFile::exists(dir.file("target.csv")));
+    }
+
+    void unwritablePlaceLeavesNoFile() {
+        TempVaultDir dir;
+        const QString path = dir.file("missing/out.csv");
+        QVERIFY_THROWS_EXCEPTION(ExportError, awaitTask(exportFile(path, {})));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExporter)
+#include "test_exporter.moc"
