@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -330,6 +331,29 @@ private slots:
         QCOMPARE(h.search()->lineEdit()->cursorPosition(), 1);
         QCOMPARE(h.tiles().size(), 2);
         QCOMPARE(h.home()->sidebar()->countText(Section::favorites), QStringLiteral("1"));
+    }
+
+    // A tool view's page is no Tab stop, and a click on its background leaves the focus alone.
+    void aToolViewsBackgroundTakesNoFocus_data() {
+        QTest::addColumn<int>("section");
+        QTest::newRow("health") << int(Section::health);
+        QTest::newRow("generator") << int(Section::generator);
+        QTest::newRow("security") << int(Section::security);
+    }
+
+    void aToolViewsBackgroundTakesNoFocus() {
+        QFETCH(int, section);
+        HomeHarness h;
+        h.home()->select(Section(section));
+        QWidget *view = h.home()->toolView();
+        QVERIFY(view);
+        QWidget *before = QApplication::focusWidget();
+        QTest::mouseClick(view->childAt(4, 4), Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(QApplication::focusWidget(), before);
+        for (int stop = 0; stop < 20; ++stop) {
+            h.press(Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QScrollArea *>(QApplication::focusWidget()));
+        }
     }
 
     void aToolViewStaysWhileItsSectionDoes() {

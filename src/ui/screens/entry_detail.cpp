@@ -6,6 +6,7 @@
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/entry_avatar.h"
+#include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
@@ -18,7 +19,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -68,27 +68,13 @@ QWidget *section(QWidget *parent, QVBoxLayout *column, int spaceAbove, QVBoxLayo
 EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDeleted,
                          QWidget *parent)
     : QWidget(parent), _controller(controller), _onDeleted(std::move(onDeleted)) {
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     // On a wide window the lines stay at a readable length.
-    auto *scrolled = new QWidget;
-    scrolled->setAutoFillBackground(false);
-    auto *page = new QHBoxLayout(scrolled);
-    page->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget(scrolled);
+    auto *content = new QWidget;
     content->setMaximumWidth(maxContentWidth);
-    page->addWidget(content, 1);
-    page->addStretch(0);
-    auto *column = new QVBoxLayout(content);
+    auto *page = new ScrollPage(content, QMargins(), ColumnPlacement::left, {}, this);
+    page->fill(this);
+    QVBoxLayout *column = page->column();
     column->setContentsMargins(32, 28, 32, 32);
-    column->setSpacing(0);
-    scroll->setWidget(scrolled);
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
 
     // Header: avatar, title and domain, then the actions.
     auto *header = new QHBoxLayout;

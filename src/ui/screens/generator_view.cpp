@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_switch.h"
+#include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -352,27 +352,12 @@ protected:
 } // namespace
 
 GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(32, 40, 32, 40);
-    auto *columnWidget = new QWidget(content);
+    auto *columnWidget = new QWidget;
     columnWidget->setMaximumWidth(columnWidth);
-    auto *column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    outer->addStretch(1);
-    outer->addWidget(columnWidget, 100, Qt::AlignTop);
-    outer->addStretch(1);
-    scroll->setWidget(content);
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
+    auto *page = new ScrollPage(columnWidget, QMargins(32, 40, 32, 40), ColumnPlacement::centred,
+                                Qt::AlignTop, this);
+    page->fill(this);
+    QVBoxLayout *column = page->column();
 
     column->addWidget(new ThemedLabel(QStringLiteral("Generator"), &AppColors::text, 20,
                                       columnWidget, QFont::DemiBold));

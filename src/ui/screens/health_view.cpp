@@ -4,13 +4,13 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/scroll_page.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sepal {
@@ -179,27 +179,12 @@ using namespace health_view_detail;
 HealthView::HealthView(VaultController &controller,
                        std::function<void(const QString &id)> openEntry, QWidget *parent)
     : QWidget(parent), _controller(controller), _openEntry(std::move(openEntry)) {
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(32, 40, 32, 40);
-    auto *columnWidget = new QWidget(content);
+    auto *columnWidget = new QWidget;
     columnWidget->setMaximumWidth(720);
-    auto *column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    outer->addStretch(1);
-    outer->addWidget(columnWidget, 100);
-    outer->addStretch(1);
-    scroll->setWidget(content);
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
+    auto *page =
+        new ScrollPage(columnWidget, QMargins(32, 40, 32, 40), ColumnPlacement::centred, {}, this);
+    page->fill(this);
+    QVBoxLayout *column = page->column();
 
     column->addWidget(new ThemedLabel(QStringLiteral("Kesehatan vault"), &AppColors::text, 20,
                                       columnWidget, QFont::DemiBold));

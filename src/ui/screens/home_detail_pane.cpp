@@ -6,7 +6,6 @@
 #include "ui/screens/entry_detail.h"
 
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -117,10 +116,6 @@ void HomeDetailPane::showEntry(const std::optional<Entry> &entry, bool vaultIsEm
     }
     if (!_detail) {
         _detail = new EntryDetail(_controller, _onDeleted, this);
-        // A click on the pane's background or Tab must not park the keyboard in its scrolling
-        // frame, which shows no focus and takes no keys: it stays where it was (the search).
-        for (QScrollArea *area : _detail->findChildren<QScrollArea *>())
-            area->setFocusPolicy(Qt::NoFocus);
         _stack->addWidget(_detail);
     }
     _detail->setEntry(*entry);

@@ -2,6 +2,7 @@
 
 // Pieces shared by the setup and unlock screens: the centred column, link texts, the tick box.
 #include "ui/controls/app_mark.h"
+#include "ui/controls/scroll_page.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/themed_label.h"
 
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sepal {
@@ -208,27 +208,12 @@ public:
     static constexpr int markBottom = 28;
 
     CenteredCard(int markSize, QWidget *parent) : QWidget(parent) {
-        auto *scroll = new QScrollArea(this);
+        auto *column = new Column(nullptr);
+        auto *scroll = new ScrollPage(column, QMargins(0, 32, 0, 16), ColumnPlacement::centred,
+                                      Qt::AlignVCenter, this);
         scroll->setObjectName(QStringLiteral("scroll"));
-        // A click beside the controls must leave the keyboard focus where it was, and Tab must
-        // not stop on the scrolling frame.
-        scroll->setFocusPolicy(Qt::NoFocus);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto *content = new QWidget;
-        content->setAutoFillBackground(false);
-        auto *outer = new QHBoxLayout(content);
-        outer->setContentsMargins(0, 32, 0, 16);
-        auto *column = new Column(content);
-        _column = new QVBoxLayout(column);
+        _column = scroll->column();
         _column->setContentsMargins(Column::bleed, 0, Column::bleed, 0);
-        _column->setSpacing(0);
-        outer->addStretch();
-        outer->addWidget(column, 0, Qt::AlignVCenter);
-        outer->addStretch();
-        scroll->setWidget(content);
         auto *fill = new QVBoxLayout(this);
         fill->setContentsMargins(0, 0, 0, markBottom);
         fill->setSpacing(12);

@@ -4,6 +4,7 @@
 #include "ui/controls/app_switch.h"
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/scroll_page.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/change_master_dialog.h"
 #include "ui/screens/pin_dialog.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sepal {
@@ -121,27 +121,12 @@ AppButton *button(const QString &label, ButtonKind kind, QWidget *parent, const 
 SecurityView::SecurityView(VaultController &controller, QWidget *parent)
     : QWidget(parent), _controller(controller) {
     setAutoFillBackground(true);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
-
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(32, 32, 32, 32);
-    auto *column = new QWidget(content);
+    auto *column = new QWidget;
     column->setMaximumWidth(columnWidth);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    outer->addWidget(column, 1, Qt::AlignTop);
-    outer->addStretch(0);
-    scroll->setWidget(content);
+    auto *page =
+        new ScrollPage(column, QMargins(32, 32, 32, 32), ColumnPlacement::left, Qt::AlignTop, this);
+    page->fill(this);
+    QVBoxLayout *layout = page->column();
 
     layout->addWidget(
         new ThemedLabel(QStringLiteral("Keamanan"), &AppColors::text, 20, column, QFont::DemiBold));
