@@ -50,6 +50,12 @@ fuzz-smoke: fuzz
 		{ tail -40 build-fuzz/fuzz_$$t.log; exit 1; }; \
 	done
 
+# The Windows host's Win32 code cross-compiled with mingw-w64, its tests run under Wine.
+.PHONY: windows-check
+windows-check:
+	@scripts/install-deps --windows
+	scripts/windows-check build-windows $(JOBS)
+
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
