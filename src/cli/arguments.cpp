@@ -71,6 +71,8 @@ Arguments Arguments::parse(const QStringList &arguments) {
             throw usageError(QStringLiteral("unknown option --%1").arg(name));
         }
     }
+    if (parsed._values.value(QStringLiteral("data-dir"), QStringLiteral("-")).isEmpty())
+        throw usageError(QStringLiteral("--data-dir needs a directory"));
     return parsed;
 }
 

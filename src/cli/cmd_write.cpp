@@ -55,6 +55,7 @@ QString quoted(const Entry &entry) {
 
 QCoro::Task<> initVault(const Context &context) {
     context.arguments.check({passwordStdin}, 0, 0, {});
+    requirePasswordSource(context);
     std::unique_ptr<VaultController> vault = co_await claimVault(context);
     if (vault->status() != VaultStatus::needsSetup)
         throw failure(QStringLiteral("a vault already exists in %1").arg(context.directory));

@@ -52,7 +52,7 @@ std::optional<QString> readLine() {
 struct termios savedTerminal;
 
 extern "C" void restoreAndQuit(int) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     const char newline = '\n';
     (void)!::write(STDERR_FILENO, &newline, 1);
     ::_exit(130);
@@ -98,13 +98,15 @@ QString askVisible(const QString &prompt) {
 }
 
 QString askHidden(const QString &prompt) {
-    printErr(prompt);
+    // The echo goes off before the prompt shows, so nothing typed after it can be echoed.
 #ifdef Q_OS_WIN
     HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     ::GetConsoleMode(input, &mode);
     ::SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    printErr(prompt);
     std::optional<QString> line = readLine();
+    printErr(QStringLiteral("\n"));
     ::SetConsoleMode(input, mode);
 #else
     ::tcgetattr(STDIN_FILENO, &savedTerminal);
@@ -117,8 +119,9 @@ QString askHidden(const QString &prompt) {
     ::sigaction(SIGINT, &onInterrupt, &previous);
     ::sigaction(SIGTERM, &onInterrupt, nullptr);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    printErr(prompt);
     std::optional<QString> line = readLine();
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     ::sigaction(SIGINT, &previous, nullptr);
     ::signal(SIGTERM, SIG_DFL);
 #endif

@@ -72,11 +72,24 @@ QString secondSecret(const Context &context, const QString &prompt) {
     return first;
 }
 
+void requirePasswordSource(const Context &context) {
+    if (!context.arguments.has(passwordStdin))
+        requireTerminal();
+}
+
 QCoro::Task<QList<Entry>> readVault(const Context &context) {
+    requirePasswordSource(context);
     const VaultStore store = context.store();
     if (!co_await store.exists())
         throw noVault(context);
-    const VaultEnvelope envelope = co_await store.read();
+    VaultEnvelope envelope;
+    try {
+        envelope = co_await store.read();
+    } catch (const FormatError &error) {
+        throw failure(QStringLiteral("the vault file cannot be read (%1); vault.tesk.bak in %2 "
+                                     "holds the previous save")
+                          .arg(QString::fromUtf8(error.what()), context.directory));
+    }
     QString password = masterPassword(context);
     ProgressLine progress;
     progress.show(QStringLiteral("Unlocking the vault..."));
@@ -107,6 +120,7 @@ QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context)
 }
 
 QCoro::Task<std::unique_ptr<VaultController>> openForWriting(const Context &context) {
+    requirePasswordSource(context);
     std::unique_ptr<VaultController> controller = co_await claimVault(context);
     if (controller->status() != VaultStatus::locked)
         throw noVault(context);

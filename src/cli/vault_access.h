@@ -20,6 +20,9 @@ QString masterPassword(const Context &context);
 // with --password-stdin, else asked twice on the terminal.
 QString secondSecret(const Context &context, const QString &prompt);
 
+// A usage error, before anything else happens, when the password can come from nowhere.
+void requirePasswordSource(const Context &context);
+
 // Opens the vault for reading only: no lock is taken, so this works while the window has the
 // vault open. Throws a wrong-password error (exit 3) for a wrong master password.
 QCoro::Task<QList<Entry>> readVault(const Context &context);

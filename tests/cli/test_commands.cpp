@@ -140,6 +140,9 @@ private slots:
                                  << QRegularExpression::escape("sepal-cli " + programVersion()) +
                                         "\n"
                                  << "";
+        QTest::newRow("empty data directory")
+            << QStringList{"ls", "--data-dir", "", pw} << key << 2 << ""
+            << "--data-dir needs a directory";
         QTest::newRow("no command") << QStringList{} << key << 2 << ""
                                     << "Usage: sepal-cli";
         QTest::newRow("init where a vault is")

@@ -112,6 +112,27 @@ private slots:
         QVERIFY(!QFile::exists(dir.file("vault.tesk")));
     }
 
+    // Without a way to get the password, init stops before it creates anything.
+    void initWithoutTerminalCreatesNothing() {
+        TempVaultDir dir;
+        const QString directory = dir.file("new");
+        const CliResult result = Cli(directory).run({"init"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(!QFile::exists(directory));
+    }
+
+    void damagedVaultIsNamed() {
+        TempVaultDir dir;
+        QFile file(dir.file("vault.tesk"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\":\"other\"}");
+        file.close();
+        const CliResult result = Cli(dir.path()).run({"ls", pw}, lines({master}));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("the vault file cannot be read (Not a sepal vault)"),
+                 result.err.constData());
+    }
+
     // A vault of the window, changed from the terminal with edit, fav and rm; the window sees
     // every change, with the old password in the history.
     void vaultOfTheWindowChangesFromTheTerminal() {
