@@ -26,7 +26,10 @@ build: configure
 bench: deps
 	cmake --preset release -B build-release
 	cmake --build build-release -j $(JOBS) --target benchmarks
-	for b in build-release/bench/bench_*; do $$b; done
+	@# Only the programs: the glob alone also matches the build's *_autogen directories.
+	@set -e; for b in $$(find build-release/bench -maxdepth 1 -type f -perm -u+x -name 'bench_*' | sort); do \
+		echo "== $$b"; $$b; \
+	done
 
 asan: deps
 	cmake --preset asan -B build-asan

@@ -4,10 +4,10 @@
 #include "temp_vault_dir.h"
 
 #include "core/vault_controller.h"
-#include "ui/shell/app_shell.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
+#include "ui/shell/app_shell.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

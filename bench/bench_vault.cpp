@@ -1,113 +1,148 @@
-// Unlock and save of a realistic 10,000-entry vault. The unlock runs with the tests' tiny key
-// derivation (measured alone below), so its time is what the unlock costs beyond the derivation.
-// The first benchmark reports the process's peak memory after real 64 MiB unlocks.
-#include "vault_fixture.h"
+// Unlock and save of realistic vaults of 1,000, 10,000 and 50,000 entries, warm in one process.
+// The vaults use the tests' tiny key derivation (measured alone below), so an unlock's time is what
+// it costs beyond the derivation; a save includes writing and flushing the file. The scaling from
+// one size to the next should stay linear (10× and 5×).
+#include "await_task.h"
+#include "figures.h"
+#include "realistic_vault.h"
+
+#include "core/vault_controller.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
 
 using namespace sepal;
-using namespace sepal::test;
+using namespace sepal::bench;
 
 namespace {
 
-const QString master = QStringLiteral("benchmark master password");
+Figures figures;
 
-QString word(QRandomGenerator &random, int length) {
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QChar(u'a' + char16_t(random.bounded(26)));
-    return text;
+QString sizeName(int count) {
+    return QStringLiteral("%1k").arg(count / 1000);
 }
 
-QList<Entry> realisticEntries(int count, const DateTime &now) {
-    QRandomGenerator random(42);
-    QList<Entry> entries;
-    entries.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QString site = word(random, 4 + random.bounded(8));
-        Entry entry = Entry::create(site.left(1).toUpper() + site.mid(1),
-                                    word(random, 6) + QStringLiteral("@mail.example"),
-                                    word(random, 16 + random.bounded(8)),
-                                    QStringLiteral("https://www.%1.com/login").arg(site),
-                                    random.bounded(4) == 0 ? word(random, 60) : QString(), now);
-        const int changes = random.bounded(6);
-        for (int c = 0; c < changes; ++c)
-            entry = entry.edit({.favorite = entry.favorite, .password = word(random, 20)}, now);
-        entry.favorite = random.bounded(10) == 0;
-        entries.append(entry);
-    }
-    return entries;
-}
+// A vault on disk of `count` entries, opened by a controller as the program opens it.
+struct OpenVault {
+    int count;
+    QTemporaryDir directory;
+    std::unique_ptr<VaultController> controller;
 
-struct Vault10k {
-    VaultFixture fixture;
-    Vault10k() {
-        fixture.createVault(master);
-        auto &vault = fixture.controller();
-        awaitTask(vault.addAll(realisticEntries(10'000, vault.now())));
+    explicit OpenVault(int size) : count(size) {
+        writeRealisticVault(directory.path(), count, tinyKdf());
+        controller = std::make_unique<VaultController>(VaultControllerOptions{
+            .store = VaultStore([path = directory.path()] { return path; }),
+            .clock = realisticNow,
+            .kdfFactory = tinyKdf,
+            .clearClipboard = [] {},
+        });
+        test::awaitTask(controller->init());
     }
 };
 
-Vault10k &vault10k() {
-    static Vault10k vault;
-    return vault;
+// One vault at a time: the 50k one alone holds a few hundred MiB.
+VaultController &vaultOf(int count) {
+    static std::unique_ptr<OpenVault> current;
+    if (!current || current->count != count) {
+        current.reset();
+        current = std::make_unique<OpenVault>(count);
+    }
+    return *current->controller;
 }
 
-void BM_RealUnlockPeakMemory(benchmark::State &state) {
-    VaultFixture fixture;
-    VaultController real(
-        VaultControllerOptions{.store = VaultStore([dir = fixture.directory()] { return dir; })});
-    awaitTask(real.init());
-    awaitTask(real.create(master));
-    awaitTask(real.addAll(realisticEntries(10'000, real.now())));
-    real.lock();
-    for (auto _ : state)
-        awaitTask(real.unlock(master)), real.lock();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
-}
-BENCHMARK(BM_RealUnlockPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-void BM_UnlockBeyondDerivation(benchmark::State &state) {
-    auto &fixture = vault10k().fixture;
-    auto &vault = fixture.controller();
+void unlock(benchmark::State &state, int count) {
+    VaultController &vault = vaultOf(count);
     for (auto _ : state) {
         vault.lock();
-        awaitTask(vault.unlock(master));
+        const Stopwatch watch;
+        if (!test::awaitTask(vault.unlock(realisticPassword())))
+            state.SkipWithError("the vault did not open");
+        const Sample sample = watch.elapsed();
+        figures.add(QStringLiteral("unlock beyond derivation, %1").arg(sizeName(count)), sample);
+        state.SetIterationTime(sample.wallMs / 1e3);
     }
     state.counters["entries"] = double(vault.entries().size());
-    state.counters["file_MB"] = double(fixture.vaultBytes().size()) / 1e6;
 }
-BENCHMARK(BM_UnlockBeyondDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TestDerivation(benchmark::State &state) {
-    const KdfParams params = fastKdf();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(VaultCrypto::deriveKeySync(master.toUtf8(), params));
-}
-BENCHMARK(BM_TestDerivation)->Unit(benchmark::kMillisecond);
-
-void BM_Save(benchmark::State &state) {
-    auto &vault = vault10k().fixture.controller();
+void save(benchmark::State &state, int count) {
+    VaultController &vault = vaultOf(count);
     if (vault.status() != VaultStatus::unlocked)
-        awaitTask(vault.unlock(master));
+        test::awaitTask(vault.unlock(realisticPassword()));
     bool flag = false;
-    for (auto _ : state)
-        awaitTask(vault.setCheckUpdates(flag = !flag));
+    for (auto _ : state) {
+        const Stopwatch watch;
+        test::awaitTask(vault.setCheckUpdates(flag = !flag));
+        const Sample sample = watch.elapsed();
+        figures.add(QStringLiteral("warm save incl. fsync, %1").arg(sizeName(count)), sample);
+        state.SetIterationTime(sample.wallMs / 1e3);
+    }
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void tinyDerivation(benchmark::State &state) {
+    const KdfParams params = tinyKdf();
+    const QByteArray password = realisticPassword().toUtf8();
+    for (auto _ : state) {
+        const Stopwatch watch;
+        benchmark::DoNotOptimize(VaultCrypto::deriveKeySync(password, params));
+        figures.add(QStringLiteral("tiny derivation inside those unlocks"), watch.elapsed());
+    }
+}
+
+void registerAll() {
+    for (const int count : {smallVault, mediumVault, largeVault}) {
+        const int repetitions = count == largeVault ? 4 : count == mediumVault ? 7 : 15;
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("unlock/%1").arg(sizeName(count))),
+                                     [count](benchmark::State &state) { unlock(state, count); })
+            ->Iterations(repetitions)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("save/%1").arg(sizeName(count))),
+                                     [count](benchmark::State &state) { save(state, count); })
+            ->Iterations(repetitions)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("tiny_derivation", tinyDerivation)
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void printScaling(const QString &work) {
+    const double small = figures.wallMs(QStringLiteral("%1, 1k").arg(work));
+    const double medium = figures.wallMs(QStringLiteral("%1, 10k").arg(work));
+    const double large = figures.wallMs(QStringLiteral("%1, 50k").arg(work));
+    if (small > 0 && medium > 0)
+        printFigure(QStringLiteral("%1: 10k / 1k").arg(work), medium / small, "x",
+                    QStringLiteral("about 10 (linear)"));
+    if (medium > 0 && large > 0)
+        printFigure(QStringLiteral("%1: 50k / 10k").arg(work), large / medium, "x",
+                    QStringLiteral("about 5 (linear)"));
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    QCoreApplication application(argc, argv);
+    registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    std::printf("\nvault work, warm in one process (medians; CPU of all threads):\n");
+    for (const int count : {smallVault, mediumVault, largeVault}) {
+        const QString size = sizeName(count);
+        figures.print(QStringLiteral("unlock beyond derivation, %1").arg(size));
+        figures.print(QStringLiteral("warm save incl. fsync, %1").arg(size),
+                      count == mediumVault ? QStringLiteral("<= 60 ms") : QString());
+    }
+    figures.print(QStringLiteral("tiny derivation inside those unlocks"));
+    std::printf("scaling:\n");
+    printScaling(QStringLiteral("unlock beyond derivation"));
+    printScaling(QStringLiteral("warm save incl. fsync"));
     return 0;
 }
