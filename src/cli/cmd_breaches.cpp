@@ -2,6 +2,7 @@
 
 #include "cli_error.h"
 #include "json_output.h"
+#include "labels.h"
 #include "terminal.h"
 #include "vault_access.h"
 
@@ -54,11 +55,8 @@ QCoro::Task<> checkBreaches(const Context &context) {
                        .arg(checked)
                        .arg(found.size());
     for (const Entry &entry : found)
-        text += QStringLiteral("  %1%2: seen %3 times\n")
-                    .arg(entry.title, entry.username.isEmpty()
-                                          ? QString()
-                                          : QStringLiteral(" (%1)").arg(entry.username))
-                    .arg(*entry.breachCount);
+        text +=
+            QStringLiteral("  %1: seen %2 times\n").arg(entryName(entry)).arg(*entry.breachCount);
     printOut(text);
 }
 

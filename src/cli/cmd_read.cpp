@@ -24,9 +24,9 @@ QString listLines(const QList<Entry> &entries) {
         width = qMax(width, qMin<qsizetype>(entry.title.size(), 40));
     QString out;
     for (const Entry &entry : entries) {
-        out += entry.username.isEmpty()
-                   ? entry.title
-                   : entry.title.leftJustified(width) + QStringLiteral("  ") + entry.username;
+        out += entry.username.isEmpty() ? shown(entry.title)
+                                        : shown(entry.title).leftJustified(width) +
+                                              QStringLiteral("  ") + shown(entry.username);
         out += u'\n';
     }
     return out;
@@ -84,9 +84,9 @@ void printDetails(const Entry &entry, const IssueSet &issues) {
             return label + QStringLiteral(":\n");
         return (label + u':').leftJustified(19) + value + u'\n';
     };
-    QString out = line(QStringLiteral("Title"), entry.title);
-    out += line(QStringLiteral("Username"), entry.username);
-    out += line(QStringLiteral("Website"), entry.url);
+    QString out = line(QStringLiteral("Title"), shown(entry.title));
+    out += line(QStringLiteral("Username"), shown(entry.username));
+    out += line(QStringLiteral("Website"), shown(entry.url));
     out += line(QStringLiteral("Password"),
                 entry.password.isEmpty() ? QStringLiteral("(none)")
                                          : QStringLiteral("(hidden; --field password shows it)"));
@@ -105,7 +105,7 @@ void printDetails(const Entry &entry, const IssueSet &issues) {
                 labels.isEmpty() ? QStringLiteral("none") : labels.join(QStringLiteral(", ")));
     out += line(QStringLiteral("ID"), entry.id);
     if (!entry.notes.isEmpty())
-        out += QStringLiteral("Notes:\n") + entry.notes + u'\n';
+        out += QStringLiteral("Notes:\n") + shown(entry.notes, true) + u'\n';
     printOut(out);
 }
 
@@ -207,11 +207,8 @@ QCoro::Task<> showHealth(const Context &context) {
         QStringList labels;
         for (const Issue issue : issues.toList())
             labels.append(issueText(issue));
-        text += QStringLiteral("  %1%2: %3\n")
-                    .arg(entry.title,
-                         entry.username.isEmpty() ? QString()
-                                                  : QStringLiteral(" (%1)").arg(entry.username),
-                         labels.join(QStringLiteral(", ")));
+        text +=
+            QStringLiteral("  %1: %2\n").arg(entryName(entry), labels.join(QStringLiteral(", ")));
     }
     printOut(text);
 }

@@ -2,6 +2,7 @@
 
 #include "cli_error.h"
 #include "entry_lookup.h"
+#include "labels.h"
 #include "terminal.h"
 #include "vault_access.h"
 
@@ -48,7 +49,7 @@ std::optional<QString> textOption(const Arguments &arguments, const QString &nam
 }
 
 QString quoted(const Entry &entry) {
-    return u'"' + entry.title + u'"';
+    return u'"' + shown(entry.title) + u'"';
 }
 
 } // namespace
@@ -96,7 +97,7 @@ QCoro::Task<> addEntry(const Context &context) {
     entry.favorite = arguments.has(QStringLiteral("favorite"));
     const QString id = entry.id;
     co_await vault->upsert(std::move(entry));
-    printOut(QStringLiteral("Added \"%1\" (ID %2)\n").arg(title, id));
+    printOut(QStringLiteral("Added \"%1\" (ID %2)\n").arg(shown(title), id));
 }
 
 QCoro::Task<> editEntry(const Context &context) {

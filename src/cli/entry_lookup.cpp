@@ -1,6 +1,7 @@
 #include "entry_lookup.h"
 
 #include "cli_error.h"
+#include "labels.h"
 
 namespace sepal::cli {
 
@@ -15,14 +16,12 @@ const Entry &findEntry(const QList<Entry> &entries, const QString &nameOrId) {
     if (named.size() == 1)
         return *named.first();
     if (named.isEmpty())
-        throw failure(QStringLiteral("no entry is named \"%1\"").arg(nameOrId));
+        throw failure(QStringLiteral("no entry is named \"%1\"").arg(shown(nameOrId)));
     QString message = QStringLiteral("\"%1\" matches %2 entries; name one by its ID:")
-                          .arg(nameOrId)
+                          .arg(shown(nameOrId))
                           .arg(named.size());
     for (const Entry *entry : named) {
-        message += QStringLiteral("\n  %1  %2").arg(entry->id, entry->title);
-        if (!entry->username.isEmpty())
-            message += QStringLiteral(" (%1)").arg(entry->username);
+        message += QStringLiteral("\n  %1  %2").arg(entry->id, entryName(*entry));
     }
     throw failure(message);
 }

@@ -228,6 +228,23 @@ private slots:
         QCOMPARE(byId.out, QByteArray("budi\n"));
     }
 
+    // An imported title or note may carry terminal control sequences: listings show them as
+    // "?", while --field gives the text as it is stored.
+    void controlCharactersNeverReachTheTerminal() {
+        TempVaultDir dir;
+        makeVault(dir.path(),
+                  {login("Evil\x1b]0;owned\x07", "x\x1b[2J", "p", {}, "line 1\nline 2\x1b[31m")});
+        const Cli cli(dir.path());
+        const CliResult listed = cli.run({"ls", pw}, lines({master}));
+        QCOMPARE(listed.out, QByteArray("Evil?]0;owned?  x?[2J\n"));
+        const CliResult shown = cli.run({"show", "Evil\x1b]0;owned\x07", pw}, lines({master}));
+        QVERIFY(!shown.out.contains('\x1b'));
+        QVERIFY(shown.out.endsWith("Notes:\nline 1\nline 2?[31m\n"));
+        const CliResult raw =
+            cli.run({"show", "evil\x1b]0;OWNED\x07", "--field", "notes", pw}, lines({master}));
+        QCOMPARE(raw.out, QByteArray("line 1\nline 2\x1b[31m\n"));
+    }
+
     // --json output parses, holds what it documents, and never a password.
     void jsonParsesBack() {
         TempVaultDir dir;
