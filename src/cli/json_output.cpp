@@ -6,8 +6,6 @@
 
 namespace sepal::cli {
 
-JsonOutput::~JsonOutput() = default;
-
 JsonOutput &JsonOutput::beginObject() {
     _writer.StartObject();
     return *this;

@@ -13,7 +13,6 @@ namespace sepal::cli {
 class JsonOutput {
 public:
     JsonOutput() : _writer(_buffer) {}
-    ~JsonOutput();
     JsonOutput(const JsonOutput &) = delete;
     JsonOutput &operator=(const JsonOutput &) = delete;
 

@@ -76,7 +76,8 @@ int run(const QStringList &argumentList) {
         return exitOk;
     }
     if (command.isEmpty()) {
-        printErr(usageText());
+        printErr(QStringLiteral("Usage: sepal-cli [--data-dir DIR] COMMAND [OPTIONS]\n"
+                                "\"sepal-cli --help\" lists the commands.\n"));
         return exitUsage;
     }
     if (command == QStringLiteral("change-master") || command == QStringLiteral("pin"))
