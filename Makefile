@@ -57,7 +57,7 @@ fuzz-smoke: fuzz
 .PHONY: windows-check
 windows-check:
 	@scripts/install-deps --windows
-	scripts/windows-check build-windows $(JOBS)
+	scripts/windows-check build-windows-check $(JOBS)
 
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i

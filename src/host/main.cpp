@@ -1,4 +1,13 @@
+// The program picks its platform's host: Windows in windows/windows_program.cpp, Linux here.
+#ifdef _WIN32
+#include "windows/windows_program.h"
+
+int main(int argc, char *argv[]) {
+    return sepal::runWindowsProgram(argc, argv);
+}
+#else
 #include "main.h"
+
 #include "command_line.h"
 #include "core/app_info.h"
 #include "core/process_hardening.h"
@@ -66,3 +75,4 @@ int main(int argc, char *argv[]) {
     window.showAfterFirstFrame();
     return QApplication::exec();
 }
+#endif

@@ -28,6 +28,15 @@ std::wstring besideThisProgram(const wchar_t *fileName) {
     return directory.substr(0, directory.find_last_of(L"\\/") + 1) + fileName;
 }
 
+bool startWriter(const std::wstring &argument, PROCESS_INFORMATION &process) {
+    std::wstring commandLine = L"clipboard_writer.exe \"" + argument + L"\"";
+    const std::wstring program = besideThisProgram(L"clipboard_writer.exe");
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process) != FALSE;
+}
+
 } // namespace
 
 OwnerWindow::OwnerWindow()
@@ -73,14 +82,27 @@ int formatCount() {
     return CountClipboardFormats();
 }
 
+ClipboardHeldByAnotherProgram::ClipboardHeldByAnotherProgram()
+    : _held(CreateEventW(nullptr, TRUE, FALSE, L"sepal-test-clipboard-held")),
+      _release(CreateEventW(nullptr, TRUE, FALSE, L"sepal-test-clipboard-release")) {
+    _holding =
+        startWriter(L"--hold", _process) && WaitForSingleObject(_held, 30000) == WAIT_OBJECT_0;
+}
+
+ClipboardHeldByAnotherProgram::~ClipboardHeldByAnotherProgram() {
+    SetEvent(_release);
+    if (_process.hProcess) {
+        WaitForSingleObject(_process.hProcess, 30000);
+        CloseHandle(_process.hThread);
+        CloseHandle(_process.hProcess);
+    }
+    CloseHandle(_release);
+    CloseHandle(_held);
+}
+
 bool writeFromAnotherProgram(const std::wstring &text) {
-    std::wstring commandLine = L"clipboard_writer.exe \"" + text + L"\"";
-    const std::wstring program = besideThisProgram(L"clipboard_writer.exe");
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!startWriter(text, process)) {
         return false;
     }
     WaitForSingleObject(process.hProcess, 30000);

@@ -36,4 +36,21 @@ int formatCount();
 // Another process puts `text` on the clipboard; false when it could not.
 bool writeFromAnotherProgram(const std::wstring &text);
 
+// Another process holds the clipboard open while this object lives.
+class ClipboardHeldByAnotherProgram {
+public:
+    ClipboardHeldByAnotherProgram();
+    ClipboardHeldByAnotherProgram(const ClipboardHeldByAnotherProgram &) = delete;
+    ClipboardHeldByAnotherProgram &operator=(const ClipboardHeldByAnotherProgram &) = delete;
+    ~ClipboardHeldByAnotherProgram();
+
+    bool holding() const { return _holding; }
+
+private:
+    HANDLE _held;
+    HANDLE _release;
+    PROCESS_INFORMATION _process{};
+    bool _holding = false;
+};
+
 } // namespace probe

@@ -1,5 +1,6 @@
-// Another program for the clipboard tests: puts its one argument on the clipboard as Unicode
-// text, the way an ordinary program copies, and exits with 0 when that worked.
+// Another program for the clipboard tests. `clipboard_writer <text>` puts the text on the
+// clipboard as Unicode text, the way an ordinary program copies, and exits with 0 when that
+// worked. `clipboard_writer --hold` keeps the clipboard open until the test lets it go.
 
 #include <windows.h>
 
@@ -7,6 +8,22 @@
 
 #include <cstring>
 #include <cwchar>
+
+namespace {
+
+int hold(HWND owner) {
+    HANDLE opened = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"sepal-test-clipboard-held");
+    HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, L"sepal-test-clipboard-release");
+    if (!opened || !release || !OpenClipboard(owner)) {
+        return 5;
+    }
+    SetEvent(opened);
+    WaitForSingleObject(release, 30000);
+    CloseClipboard();
+    return 0;
+}
+
+} // namespace
 
 int main() {
     int count = 0;
@@ -19,6 +36,9 @@ int main() {
     // A clipboard opened without an owner window takes no data.
     HWND owner = CreateWindowExW(0, L"STATIC", L"writer", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (std::wcscmp(arguments[1], L"--hold") == 0) {
+        return hold(owner);
+    }
     if (!block || !owner || !OpenClipboard(owner)) {
         return 3;
     }

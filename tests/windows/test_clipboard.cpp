@@ -24,12 +24,10 @@ const std::wstring usersText = L"teks milik pengguna";
 // The system clipboard with one of its calls made to fail.
 class FaultyClipboard : public SystemClipboard {
 public:
-    bool failOpen = false;
     int failAllocation = 0; // the n-th allocation fails; 0: none
     int failRegistration = 0;
     int failSetData = 0;
 
-    bool open(HWND owner) override { return !failOpen && SystemClipboard::open(owner); }
     HGLOBAL allocate(std::size_t bytes) override {
         return ++_allocations == failAllocation ? nullptr : SystemClipboard::allocate(bytes);
     }
@@ -220,7 +218,6 @@ CHECK_CASE(copy_that_cannot_place_the_text_replies_the_clipboard_error) {
         bool clipboardUntouched;
     };
     const std::vector<Row> rows = {
-        {"clipboard held elsewhere", [](FaultyClipboard &c) { c.failOpen = true; }, true},
         {"no memory for the text", [](FaultyClipboard &c) { c.failAllocation = 1; }, true},
         {"text refused", [](FaultyClipboard &c) { c.failSetData = 1; }, false},
         {"second marker not registered", [](FaultyClipboard &c) { c.failRegistration = 2; }, false},
@@ -242,6 +239,22 @@ CHECK_CASE(copy_that_cannot_place_the_text_replies_the_clipboard_error) {
             CHECK_EQUAL(probe::formatCount(), 0);
         }
     }
+}
+
+CHECK_CASE(while_another_program_holds_the_clipboard_nothing_changes) {
+    probe::OwnerWindow owner;
+    SystemClipboard clipboard;
+    HostChannel channel(clipboard, owner.handle());
+    CHECK(probe::writeFromAnotherProgram(usersText));
+    const DWORD before = GetClipboardSequenceNumber();
+    {
+        const probe::ClipboardHeldByAnotherProgram held;
+        CHECK(held.holding());
+        CHECK(isClipboardError(copy(channel, "rahasia")));
+        CHECK(isEmptySuccess(clear(channel, std::int64_t{before})));
+    }
+    CHECK(probe::text() == usersText);
+    CHECK_EQUAL(GetClipboardSequenceNumber(), before);
 }
 
 CHECK_CASE(copy_of_text_that_is_not_utf8_replies_the_clipboard_error) {

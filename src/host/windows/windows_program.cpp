@@ -1,0 +1,63 @@
+#include "windows_program.h"
+
+#include "command_line.h"
+#include "core/app_info.h"
+#include "core/process_hardening.h"
+#include "main.h"
+#include "main_window.h"
+#include "win32/arguments.h"
+#include "win32/com_apartment.h"
+#include "win32/console.h"
+#include "win32/window_geometry.h"
+#include "windows_host.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace sepal {
+
+namespace {
+
+// The program's path first, as on every platform, then the application's arguments.
+QStringList commandLineArguments() {
+    QStringList arguments{QStringLiteral("sepal")};
+    for (const std::string &argument : win32::applicationArguments(GetCommandLineW())) {
+        arguments << QString::fromStdString(argument);
+    }
+    return arguments;
+}
+
+} // namespace
+
+int runWindowsProgram(int argc, char *argv[]) {
+    hardenProcess();
+    win32::ProcessConsole console;
+    win32::setUpConsole(console);
+    const win32::ComApartment com;
+
+    if (const auto information = informationRequested(commandLineArguments())) {
+        std::fputs(information->toUtf8().constData(), stdout);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lumewright"));
+    QApplication::setApplicationName(QStringLiteral("sepal"));
+    QApplication::setApplicationVersion(programVersion());
+
+    MainWindow window;
+    // Created hidden; shown after the first frame.
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    if (!IsWindow(handle)) {
+        return 1;
+    }
+    // The frame's rectangle in the monitor's physical pixels, as Windows programs place it.
+    win32::placeWindow(handle, win32::mainWindowRect);
+    const WindowsHost host(handle);
+    App app(&window);
+    window.showAfterFirstFrame();
+    return QApplication::exec();
+}
+
+} // namespace sepal
