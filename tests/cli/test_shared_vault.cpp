@@ -156,6 +156,12 @@ private slots:
         QVERIFY(entries[0].password == QStringLiteral("New-Pass-3"));
         QCOMPARE(entries[0].history.size(), 1);
         QVERIFY(entries[0].history[0].password == QStringLiteral("Old-Pass-1"));
+
+        // The earlier password with the time since which it had been in use.
+        const CliResult history =
+            cli.run({"show", "Toko Online", "--field", "history", pw}, lines({master}));
+        QVERIFY(history.out ==
+                (entries[0].history[0].changedAt.toText() + "\tOld-Pass-1\n").toUtf8());
     }
 
     void generatedPasswordFollowsTheOptions() {
@@ -185,6 +191,7 @@ private slots:
             for (const QStringList &arguments :
                  {QStringList{"add", "--title", "X", "--no-password", pw},
                   QStringList{"rm", "Toko", "--yes", pw}, QStringList{"fav", "Toko", pw},
+                  QStringList{"edit", "Toko", "--generate", pw}, QStringList{"breaches", pw},
                   QStringList{"init", pw}}) {
                 const CliResult refused = cli.run(arguments, lines({master}));
                 QCOMPARE(refused.exitCode, 1);
