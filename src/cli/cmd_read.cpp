@@ -114,8 +114,9 @@ void printDetails(const Entry &entry, const IssueSet &issues) {
 QCoro::Task<> listEntries(const Context &context) {
     context.arguments.check({passwordStdin, json, QStringLiteral("favorites")}, 0, 1,
                             QStringLiteral("a search text"));
+    const ReadVault vault = co_await readVault(context);
     const QList<Entry> entries =
-        filterEntries(co_await readVault(context), context.arguments.operands().value(0),
+        filterEntries(vault.entries(), context.arguments.operands().value(0),
                       context.arguments.has(QStringLiteral("favorites")));
     if (!context.json()) {
         printOut(listLines(entries));
@@ -141,7 +142,8 @@ QCoro::Task<> showEntry(const Context &context) {
     if (field && !fields.contains(*field))
         throw usageError(
             QStringLiteral("--field must be one of: %1").arg(fields.join(QStringLiteral(", "))));
-    const QList<Entry> entries = co_await readVault(context);
+    const ReadVault vault = co_await readVault(context);
+    const QList<Entry> &entries = vault.entries();
     const Entry &entry = findEntry(entries, context.arguments.operands().first());
     if (field) {
         printField(context, entry, *field);
@@ -169,7 +171,8 @@ QCoro::Task<> showEntry(const Context &context) {
 
 QCoro::Task<> showHealth(const Context &context) {
     context.arguments.check({passwordStdin, json}, 0, 0, {});
-    const QList<Entry> entries = co_await readVault(context);
+    const ReadVault vault = co_await readVault(context);
+    const QList<Entry> &entries = vault.entries();
     const HealthReport report = HealthReport::analyze(entries, systemNow());
     QHash<QString, const Entry *> byId;
     for (const Entry &entry : entries)

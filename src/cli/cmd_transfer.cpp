@@ -71,8 +71,8 @@ QCoro::Task<> importCsv(const Context &context) {
         throw failure(QStringLiteral("%1 is not a file").arg(path));
 
     if (arguments.has(dryRun)) {
-        const QList<Entry> entries = co_await readVault(context);
-        printPreview(context, co_await preview(path, entries), false, false);
+        const ReadVault vault = co_await readVault(context);
+        printPreview(context, co_await preview(path, vault.entries()), false, false);
         co_return;
     }
     std::unique_ptr<VaultController> vault = co_await openForWriting(context);
@@ -113,9 +113,9 @@ QCoro::Task<> exportCsv(const Context &context) {
     if (target.exists() || target.isSymLink())
         throw failure(
             QStringLiteral("%1 already exists; export never overwrites a file").arg(path));
-    const QList<Entry> entries = co_await readVault(context);
-    co_await exportFile(path, entries);
-    printOut(QStringLiteral("Exported %1 logins to %2\n").arg(entries.size()).arg(path));
+    const ReadVault vault = co_await readVault(context);
+    co_await exportFile(path, vault.entries());
+    printOut(QStringLiteral("Exported %1 logins to %2\n").arg(vault.entries().size()).arg(path));
 }
 
 } // namespace sepal::cli

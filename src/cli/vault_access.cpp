@@ -77,7 +77,7 @@ void requirePasswordSource(const Context &context) {
         requireTerminal();
 }
 
-QCoro::Task<QList<Entry>> readVault(const Context &context) {
+QCoro::Task<ReadVault> readVault(const Context &context) {
     requirePasswordSource(context);
     const VaultStore store = context.store();
     if (!co_await store.exists())
@@ -106,7 +106,7 @@ QCoro::Task<QList<Entry>> readVault(const Context &context) {
     auto wipeText = wipeOnExit(text);
     QList<Entry> entries = readPayload(text).entries;
     sortEntries(entries);
-    co_return entries;
+    co_return ReadVault(std::move(entries));
 }
 
 QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context) {

@@ -23,9 +23,24 @@ QString secondSecret(const Context &context, const QString &prompt);
 // A usage error, before anything else happens, when the password can come from nowhere.
 void requirePasswordSource(const Context &context);
 
+// The entries of a vault opened for reading, in the vault's order; their secret texts are zeroed
+// when it goes.
+class ReadVault {
+public:
+    explicit ReadVault(QList<Entry> entries) : _entries(std::move(entries)) {}
+    ReadVault(ReadVault &&) = default;
+    ReadVault &operator=(ReadVault &&) = default;
+    ~ReadVault() { wipeEntries(_entries); }
+
+    const QList<Entry> &entries() const { return _entries; }
+
+private:
+    QList<Entry> _entries;
+};
+
 // Opens the vault for reading only: no lock is taken, so this works while the window has the
 // vault open. Throws a wrong-password error (exit 3) for a wrong master password.
-QCoro::Task<QList<Entry>> readVault(const Context &context);
+QCoro::Task<ReadVault> readVault(const Context &context);
 
 // Takes the one-writer lock and unlocks the vault with the controller the window uses, so
 // every write is the same atomic save with backup. Fails before asking for the password when
