@@ -1,23 +1,30 @@
 #include "date_time.h"
 
-#include <QDate>
-#include <QTime>
-#include <QTimeZone>
+#include "zone_offsets.h"
 
 #include <chrono>
-#include <unordered_map>
 
 namespace sepal {
 
 namespace {
 
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return char16_t(static_cast<unsigned char>(c));
+}
+template <typename Char> bool isDigit(Char c) {
+    return unit(c) >= u'0' && unit(c) <= u'9';
+}
+
 // Reads `count` ASCII digits at `pos`; -1 when they are not all digits.
-int digits(const QString &text, qsizetype pos, int count) {
-    if (pos + count > text.size())
+template <typename Text> int digits(Text text, qsizetype pos, int count) {
+    if (pos + count > qsizetype(text.size()))
         return -1;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text[pos + i].unicode();
+        const char16_t c = unit(text[pos + i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -57,61 +64,24 @@ Civil civilFromDays(qint64 z) {
     return {yoe + era * 400 + (m <= 2), m, d};
 }
 
-// Time-zone offsets only change at quarter hours, so one lookup serves a whole quarter. Asking
-// the system for every stored time would dominate opening a large vault.
-constexpr qint64 quarterSeconds = 15 * 60;
-
-int offsetAtUtc(qint64 utcSeconds) {
-    thread_local std::unordered_map<qint64, int> cache;
-    const qint64 quarter = floorDiv(utcSeconds, quarterSeconds);
-    const auto found = cache.find(quarter);
-    if (found != cache.end())
-        return found->second;
-    const int offset =
-        QDateTime::fromSecsSinceEpoch(quarter * quarterSeconds, Qt::LocalTime).offsetFromUtc();
-    cache.emplace(quarter, offset);
-    return offset;
-}
-
-// The offset that local wall-clock time (counted as if it were UTC) had.
-int offsetAtLocal(qint64 wallSeconds) {
-    thread_local std::unordered_map<qint64, int> cache;
-    const qint64 quarter = floorDiv(wallSeconds, quarterSeconds);
-    const auto found = cache.find(quarter);
-    if (found != cache.end())
-        return found->second;
-    const QDateTime wall = QDateTime::fromSecsSinceEpoch(quarter * quarterSeconds, Qt::UTC);
-    const int offset = QDateTime(wall.date(), wall.time(), Qt::LocalTime).offsetFromUtc();
-    cache.emplace(quarter, offset);
-    return offset;
-}
-
 int daysInMonth(qint64 year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-void putDigits(char16_t *out, qint64 value, int count) {
+template <typename Char> void putDigits(Char *out, qint64 value, int count) {
     for (int i = count - 1; i >= 0; --i) {
-        out[i] = char16_t(u'0' + value % 10);
+        out[i] = Char('0' + value % 10);
         value /= 10;
     }
 }
 
-} // namespace
-
-DateTime DateTime::fromQDateTime(const QDateTime &value) {
-    return DateTime(value.toMSecsSinceEpoch() * 1000);
-}
-
-QDateTime DateTime::toQDateTime() const {
-    return QDateTime::fromMSecsSinceEpoch(floorDiv(_usecs, 1000), Qt::LocalTime);
-}
-
-std::optional<DateTime> DateTime::fromText(const QString &text) {
+// One reader for both text forms; every character it accepts is ASCII.
+template <typename Text> std::optional<DateTime> parseText(Text text) {
+    const auto size = qsizetype(text.size());
     const int year = digits(text, 0, 4);
-    if (year < 0 || text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+    if (year < 0 || size < 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
     const int month = digits(text, 5, 2);
     const int day = digits(text, 8, 2);
@@ -120,25 +90,25 @@ std::optional<DateTime> DateTime::fromText(const QString &text) {
 
     qsizetype pos = 10;
     int hour = 0, minute = 0, second = 0, micros = 0;
-    if (pos < text.size() && (text[pos] == u'T' || text[pos] == u't' || text[pos] == u' ')) {
+    if (pos < size && (text[pos] == u'T' || text[pos] == u't' || text[pos] == u' ')) {
         hour = digits(text, pos + 1, 2);
-        if (hour < 0 || pos + 3 >= text.size() || text[pos + 3] != u':')
+        if (hour < 0 || pos + 3 >= size || text[pos + 3] != u':')
             return std::nullopt;
         minute = digits(text, pos + 4, 2);
         if (minute < 0)
             return std::nullopt;
         pos += 6;
-        if (pos < text.size() && text[pos] == u':') {
+        if (pos < size && text[pos] == u':') {
             second = digits(text, pos + 1, 2);
             if (second < 0)
                 return std::nullopt;
             pos += 3;
-            if (pos < text.size() && (text[pos] == u'.' || text[pos] == u',')) {
+            if (pos < size && (text[pos] == u'.' || text[pos] == u',')) {
                 ++pos;
                 int count = 0;
-                while (pos < text.size() && text[pos].isDigit() && text[pos].unicode() < 128) {
+                while (pos < size && isDigit(text[pos])) {
                     if (count < 6)
-                        micros = micros * 10 + (text[pos].unicode() - u'0');
+                        micros = micros * 10 + (unit(text[pos]) - u'0');
                     ++count;
                     ++pos;
                 }
@@ -153,17 +123,17 @@ std::optional<DateTime> DateTime::fromText(const QString &text) {
     }
 
     std::optional<int> offsetSeconds;
-    if (pos < text.size()) {
-        const QChar sign = text[pos];
-        if ((sign == u'Z' || sign == u'z') && pos + 1 == text.size()) {
+    if (pos < size) {
+        const char16_t sign = unit(text[pos]);
+        if ((sign == u'Z' || sign == u'z') && pos + 1 == size) {
             offsetSeconds = 0;
         } else if (sign == u'+' || sign == u'-') {
             const int oh = digits(text, pos + 1, 2);
             qsizetype rest = pos + 3;
-            if (rest < text.size() && text[rest] == u':')
+            if (rest < size && text[rest] == u':')
                 ++rest;
-            const int om = rest == text.size() ? 0 : digits(text, rest, 2);
-            if (oh < 0 || om < 0 || (rest != text.size() && rest + 2 != text.size()))
+            const int om = rest == size ? 0 : digits(text, rest, 2);
+            if (oh < 0 || om < 0 || (rest != size && rest + 2 != size))
                 return std::nullopt;
             offsetSeconds = (sign == u'-' ? -1 : 1) * (oh * 3600 + om * 60);
         } else {
@@ -173,28 +143,58 @@ std::optional<DateTime> DateTime::fromText(const QString &text) {
 
     const qint64 wallSeconds =
         daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    const qint64 utcSeconds = wallSeconds - offsetSeconds.value_or(offsetAtLocal(wallSeconds));
-    return DateTime(utcSeconds * 1'000'000 + micros);
+    const qint64 utcSeconds =
+        wallSeconds - offsetSeconds.value_or(ZoneOffsets::local().atLocal(wallSeconds));
+    return DateTime::fromUsecsSinceEpoch(utcSeconds * 1'000'000 + micros);
 }
 
-QString DateTime::toText() const {
-    const qint64 utcSeconds = floorDiv(_usecs, 1'000'000);
-    const qint64 fraction = _usecs - utcSeconds * 1'000'000;
-    const qint64 wall = utcSeconds + offsetAtUtc(utcSeconds);
+// "yyyy-MM-ddTHH:mm:ss.zzz" and, when set, three more digits of microseconds.
+template <typename Char> int formatText(qint64 usecs, Char *out) {
+    const qint64 utcSeconds = floorDiv(usecs, 1'000'000);
+    const qint64 fraction = usecs - utcSeconds * 1'000'000;
+    const qint64 wall = utcSeconds + ZoneOffsets::local().atUtc(utcSeconds);
     const qint64 days = floorDiv(wall, 86400);
     const qint64 secondOfDay = wall - days * 86400;
     const Civil date = civilFromDays(days);
-
-    // "yyyy-MM-ddTHH:mm:ss.zzz" and, when set, three more digits of microseconds.
-    char16_t out[27] = u"0000-00-00T00:00:00.000000";
     putDigits(out, date.year, 4);
+    out[4] = out[7] = Char('-');
     putDigits(out + 5, date.month, 2);
     putDigits(out + 8, date.day, 2);
+    out[10] = Char('T');
     putDigits(out + 11, secondOfDay / 3600, 2);
+    out[13] = out[16] = Char(':');
     putDigits(out + 14, secondOfDay / 60 % 60, 2);
     putDigits(out + 17, secondOfDay % 60, 2);
+    out[19] = Char('.');
     putDigits(out + 20, fraction, 6);
-    return QString(reinterpret_cast<const QChar *>(out), fraction % 1000 == 0 ? 23 : 26);
+    return fraction % 1000 == 0 ? 23 : DateTime::maxTextSize;
+}
+
+} // namespace
+
+DateTime DateTime::fromQDateTime(const QDateTime &value) {
+    return DateTime(value.toMSecsSinceEpoch() * 1000);
+}
+
+QDateTime DateTime::toQDateTime() const {
+    return QDateTime::fromMSecsSinceEpoch(floorDiv(_usecs, 1000), Qt::LocalTime);
+}
+
+std::optional<DateTime> DateTime::fromText(QStringView text) {
+    return parseText(text);
+}
+
+std::optional<DateTime> DateTime::fromText(std::string_view text) {
+    return parseText(text);
+}
+
+QString DateTime::toText() const {
+    char16_t out[maxTextSize];
+    return QString(reinterpret_cast<const QChar *>(out), formatText(_usecs, out));
+}
+
+int DateTime::writeText(char *out) const {
+    return formatText(_usecs, out);
 }
 
 DateTime systemNow() {

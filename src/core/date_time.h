@@ -6,6 +6,7 @@
 #include <compare>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace sepal {
 
@@ -19,10 +20,15 @@ public:
 
     // Any ISO-8601 date, optional time, optional fraction up to microseconds, optional "Z" or
     // offset. Without a zone the value is local time.
-    static std::optional<DateTime> fromText(const QString &text);
+    static std::optional<DateTime> fromText(QStringView text);
+    // The same from UTF-8, as a JSON reader holds it.
+    static std::optional<DateTime> fromText(std::string_view text);
 
     // Local time, "yyyy-MM-ddTHH:mm:ss.zzz", plus three more digits when microseconds are set.
     QString toText() const;
+    // The same text in ASCII into `out`, which holds maxTextSize bytes; gives its length.
+    static constexpr int maxTextSize = 26;
+    int writeText(char *out) const;
 
     qint64 usecsSinceEpoch() const { return _usecs; }
     QDateTime toQDateTime() const;

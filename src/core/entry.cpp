@@ -13,8 +13,7 @@ namespace sepal {
 namespace {
 
 DateTime requiredDateTime(const rapidjson::Value &object, const char *key) {
-    const QString text = json::requiredString(object, key);
-    const auto value = DateTime::fromText(text);
+    const auto value = DateTime::fromText(json::requiredUtf8(object, key));
     if (!value)
         throw FormatError(std::string("\"") + key + "\" is not a date-time");
     return *value;
@@ -25,7 +24,8 @@ void writeKey(JsonWriter &writer, const char *key) {
 }
 
 void writeDateTime(JsonWriter &writer, const DateTime &value) {
-    json::writeString(writer, value.toText());
+    char text[DateTime::maxTextSize];
+    writer.String(text, rapidjson::SizeType(value.writeText(text)));
 }
 
 } // namespace

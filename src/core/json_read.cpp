@@ -29,6 +29,13 @@ QString requiredString(const rapidjson::Value &object, const char *key) {
     return toQString(*value);
 }
 
+std::string_view requiredUtf8(const rapidjson::Value &object, const char *key) {
+    const auto *value = member(object, key);
+    if (!value || !value->IsString())
+        wrongType(key, "a string");
+    return {value->GetString(), value->GetStringLength()};
+}
+
 std::optional<QString> optionalString(const rapidjson::Value &object, const char *key) {
     const auto *value = member(object, key);
     if (!value || value->IsNull())

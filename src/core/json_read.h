@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 // Strict readers for members of a RapidJSON object: a member of the wrong type is a FormatError.
 namespace sepal::json {
@@ -14,6 +15,8 @@ namespace sepal::json {
 const rapidjson::Value *member(const rapidjson::Value &object, const char *key);
 
 QString requiredString(const rapidjson::Value &object, const char *key);
+// The string's UTF-8 bytes as the document holds them.
+std::string_view requiredUtf8(const rapidjson::Value &object, const char *key);
 // Missing or null reads as none.
 std::optional<QString> optionalString(const rapidjson::Value &object, const char *key);
 std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key);

@@ -1,8 +1,12 @@
 #include "vault_payload.h"
 
+#include "zone_offsets.h"
+
 namespace sepal {
 
 VaultPayload readPayload(const QByteArray &utf8) {
+    // Stored times are local times: each unlock and save reads them in the zone the system has now.
+    ZoneOffsets::reloadLocal();
     const SecretJsonObject document(utf8, "The vault's content");
     const rapidjson::Value &root = document.root();
     const auto entries = root.FindMember("entries");
@@ -21,6 +25,7 @@ VaultPayload readPayload(const QByteArray &utf8) {
 
 void writePayload(SecretStringBuffer &buffer, const QList<Entry> &entries,
                   const UnlockSettings &settings, const DateTime &savedAt) {
+    ZoneOffsets::reloadLocal();
     JsonWriter writer(buffer);
     writer.StartObject();
     writer.Key("entries");
