@@ -1,5 +1,7 @@
 #include "await_task.h"
+#include "fake_system_host.h"
 
+#include "core/clipboard_guard.h"
 #include "core/password_tools.h"
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
@@ -10,7 +12,10 @@
 #include "ui/screens/entry_editor.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -326,6 +331,51 @@ private slots:
         e.tap(QStringLiteral("favorite"));
         e.press(QStringLiteral("Simpan"));
         QVERIFY(!e.result()->favorite);
+    }
+
+    // Even revealed, the password reaches the clipboard only through the guard, never in the
+    // clear through the toolkit.
+    void copyingThePasswordGoesThroughTheGuard_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("Ctrl+C") << QStringLiteral("keys") << false;
+        QTest::newRow("Ctrl+X") << QStringLiteral("keys") << true;
+        QTest::newRow("menu Copy") << QStringLiteral("menu") << false;
+        QTest::newRow("menu Cut") << QStringLiteral("menu") << true;
+    }
+
+    void copyingThePasswordGoesThroughTheGuard() {
+        QFETCH(QString, how);
+        QFETCH(bool, cut);
+        sepal::test::FakeSystemHost host;
+        host.serveClipboard();
+        QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
+        Editor e(existing());
+        e.tap(QStringLiteral("reveal"));
+        QLineEdit *line = e.field(QStringLiteral("password"))->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        if (how == QStringLiteral("keys")) {
+            QTest::keyClick(line, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                    line->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(line, &event);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const QString shortcut =
+                QKeySequence(cut ? QKeySequence::Cut : QKeySequence::Copy).toString();
+            for (QAction *action : menu->actions())
+                if (action->text().endsWith(shortcut))
+                    action->trigger();
+            menu->close();
+        }
+        QTRY_COMPARE(host.argumentsOf(QStringLiteral("copySecret")).size(), 1);
+        QVERIFY(host.argumentsOf(QStringLiteral("copySecret")).first().toString() ==
+                existing().password);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("sentinel"));
+        QCOMPARE(line->text().isEmpty(), cut);
+        awaitTask(ClipboardGuard::clearNow());
     }
 
     void theEditorGoesAwayWithItsScreen() {

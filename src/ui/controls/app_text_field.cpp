@@ -3,10 +3,15 @@
 #include "ui/controls/icons.h"
 #include "ui/shell/theme.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -66,6 +71,8 @@ AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
                 _line));
         }
         editor = _line;
+        if (options.obscure)
+            keepSecretOutOfClipboards();
     }
     editor->setFont(font);
     editor->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -134,10 +141,67 @@ bool AppTextField::hasEditorFocus() const {
 }
 
 bool AppTextField::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == editor() &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched != editor())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         update();
+    if (_secret && handleSecretEvent(event))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void AppTextField::keepSecretOutOfClipboards() {
+    _secret = true;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return;
+    // A revealed line edit hands every mouse or keyboard selection to the X11 selection, which
+    // clipboard managers record. Taking it back at once leaves them nothing to read.
+    connect(clipboard, &QClipboard::selectionChanged, this, [this, clipboard] {
+        if (_line->hasSelectedText() && clipboard->ownsSelection() &&
+            clipboard->text(QClipboard::Selection) == _line->selectedText())
+            clipboard->clear(QClipboard::Selection);
+    });
+}
+
+void AppTextField::copySecretSelection(bool cut) {
+    if (!_line->hasSelectedText())
+        return;
+    if (_options.secretCopy)
+        _options.secretCopy(_line->selectedText());
+    if (cut && !_line->isReadOnly())
+        _line->del();
+}
+
+bool AppTextField::handleSecretEvent(QEvent *event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool copy = key->matches(QKeySequence::Copy);
+        const bool cut = key->matches(QKeySequence::Cut);
+        if (copy || cut)
+            copySecretSelection(cut);
+        return copy || cut;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        QMenu *menu = _line->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The line edit's own Copy and Cut carry their shortcut after a tab in their text.
+        for (QAction *action : menu->actions())
+            for (const bool cut : {false, true})
+                if (action->text().endsWith(
+                        u'\t' + QKeySequence(cut ? QKeySequence::Cut : QKeySequence::Copy)
+                                    .toString(QKeySequence::NativeText))) {
+                    action->disconnect();
+                    action->setEnabled(_line->hasSelectedText() && (!cut || !_line->isReadOnly()));
+                    connect(action, &QAction::triggered, this,
+                            [this, cut] { copySecretSelection(cut); });
+                }
+        // Not exec(): the field may go (a lock) while the menu is open.
+        menu->popup(menuEvent->globalPos());
+        return true;
+    }
+    return false;
 }
 
 void AppTextField::showEvent(QShowEvent *event) {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QHBoxLayout;
@@ -18,6 +20,10 @@ struct TextFieldOptions {
     QString prefixIcon;
     // Input restriction: only the digits 0-9, at most this many (0: no restriction).
     int digitsOnlyMaxLength = 0;
+    // A field created obscured holds a secret: even revealed, its text never reaches the
+    // toolkit's clipboard or the X11 selection. Copy and cut hand the selection here instead;
+    // without it they do nothing.
+    std::function<void(const QString &selected)> secretCopy;
 };
 
 // The text input of every screen: filled with `surface`, a thin outline only while it has the
@@ -58,6 +64,9 @@ protected:
 private:
     void fitLines();
     void applyTextColors();
+    void keepSecretOutOfClipboards();
+    void copySecretSelection(bool cut);
+    bool handleSecretEvent(QEvent *event);
 
     TextFieldOptions _options;
     QHBoxLayout *_row;
@@ -65,6 +74,7 @@ private:
     QPlainTextEdit *_multi = nullptr;
     QWidget *_suffix = nullptr;
     bool _shownOnce = false;
+    bool _secret = false;
 };
 
 } // namespace sepal

@@ -5,15 +5,14 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/confirm_dialog.h"
+#include "ui/controls/copy_confirmed.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
-#include "ui/controls/toast.h"
 #include "ui/controls/widgets.h"
 #include "ui/shell/platform.h"
 
-#include "core/clipboard_guard.h"
 #include "core/health.h"
 #include "core/password_tools.h"
 
@@ -374,16 +373,9 @@ void EntryDetail::openWebsite() {
         openUrl(*url);
 }
 
-QCoro::Task<> EntryDetail::copy(QString value, QString label) {
-    QPointer<EntryDetail> self = this;
-    try {
-        co_await ClipboardGuard::copy(value);
-    } catch (const std::exception &) {
-        // The guard keeps its earlier record; a failed copy is not confirmed.
-        co_return;
-    }
-    if (self)
-        showToast(self, label + QStringLiteral(" disalin · dihapus dari clipboard dalam 30 detik"));
+void EntryDetail::copy(const QString &value, const QString &label) {
+    copyConfirmed(this, value,
+                  label + QStringLiteral(" disalin · dihapus dari clipboard dalam 30 detik"));
 }
 
 QCoro::Task<> EntryDetail::toggleFavorite() {

@@ -55,7 +55,7 @@ private:
     void setPasswordShown(bool shown);
     void setHistoryExpanded(bool expanded);
     void openWebsite();
-    QCoro::Task<> copy(QString value, QString label);
+    void copy(const QString &value, const QString &label);
     QCoro::Task<> toggleFavorite();
     QCoro::Task<> edit();
     QCoro::Task<> remove();

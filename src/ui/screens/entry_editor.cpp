@@ -3,6 +3,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/copy_confirmed.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
@@ -58,6 +59,11 @@ public:
         TextFieldOptions secret = options(QString());
         secret.obscure = true;
         secret.monospace = true;
+        secret.secretCopy = [this](const QString &selected) {
+            copyConfirmed(
+                this, selected,
+                QStringLiteral("Password disalin · dihapus dari clipboard dalam 30 detik"));
+        };
         _password = addField(QStringLiteral("Password"), QStringLiteral("password"), secret);
         auto *tools = new QWidget(_password);
         auto *toolRow = new QHBoxLayout(tools);

@@ -2,19 +2,17 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_switch.h"
+#include "ui/controls/copy_confirmed.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
-#include "ui/controls/toast.h"
 
-#include "core/clipboard_guard.h"
 #include "core/password_tools.h"
 
 #include <QAbstractSlider>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -386,7 +384,10 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
         new AppIconButton(QStringLiteral("refresh-cw"), QStringLiteral("Buat ulang"), 30, box);
     _regenerateButton->setOnTap([this] { _regenerate(); });
     _copyButton = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"), 30, box);
-    _copyButton->setOnTap([this] { _copyValue(); });
+    _copyButton->setOnTap([this] {
+        copyConfirmed(this, _value,
+                      QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik"));
+    });
     boxRow->addWidget(_valueText, 1, Qt::AlignVCenter);
     boxRow->addSpacing(8);
     boxRow->addWidget(_regenerateButton, 0, Qt::AlignVCenter);
@@ -492,21 +493,6 @@ void GeneratorView::_refresh() {
     _symbolsRow->setValue(_symbols);
     _passwordOptions->setVisible(password);
     _wordsRow->setVisible(!password);
-}
-
-QCoro::Task<> GeneratorView::_copyValue() {
-    QPointer<GeneratorView> self = this;
-    const QString text = _value;
-    try {
-        // Awaited by name: g++ 12 can destroy a temporary of the awaited expression twice.
-        QCoro::Task<> copy = ClipboardGuard::copy(text);
-        co_await copy;
-    } catch (const std::exception &) {
-        // The guard's failure is the host's refusal; without a copy there is nothing to confirm.
-        co_return;
-    }
-    if (self)
-        showToast(this, QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik"));
 }
 
 } // namespace sepal

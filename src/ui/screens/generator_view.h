@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QWidget>
 
 class QAbstractSlider;
@@ -50,7 +49,6 @@ private:
     void _regenerate();
     void _setMode(Mode mode);
     void _refresh();
-    QCoro::Task<> _copyValue();
 
     Mode _mode = Mode::password;
     double _length = 20;

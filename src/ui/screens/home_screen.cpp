@@ -2,6 +2,7 @@
 
 #include "ui/controls/about_dialog.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/copy_confirmed.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/toast.h"
 #include "ui/screens/entry_editor.h"
@@ -15,7 +16,6 @@
 #include "ui/shell/platform.h"
 #include "ui/shell/theme.h"
 
-#include "core/clipboard_guard.h"
 #include "core/health.h"
 #include "core/worker.h"
 
@@ -267,17 +267,11 @@ QCoro::Task<> HomeScreen::_copySelected(bool username) {
     const QString value = username ? entry->username : entry->password;
     if (value.isEmpty())
         co_return;
-    QPointer<HomeScreen> self = this;
-    try {
-        co_await ClipboardGuard::copy(value);
-    } catch (const std::exception &) {
-        // A copy that failed says nothing: no toast claims it worked.
-        co_return;
-    }
-    if (!self)
-        co_return;
-    showToast(this, (username ? QStringLiteral("Username") : QStringLiteral("Password")) + u' ' +
-                        entry->title + QStringLiteral(" disalin · dihapus dalam 30 detik"));
+    QCoro::Task<> copy =
+        copyConfirmed(this, value,
+                      (username ? QStringLiteral("Username") : QStringLiteral("Password")) + u' ' +
+                          entry->title + QStringLiteral(" disalin · dihapus dalam 30 detik"));
+    co_await copy;
 }
 
 QCoro::Task<> HomeScreen::_add() {
