@@ -457,8 +457,8 @@ private slots:
         type(unlock->field(), goodPassword);
         QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
         QTRY_COMPARE(h.vault.controller->status(), VaultStatus::unlocked);
-        if (unlock)
-            QVERIFY(unlock->field()->text().isEmpty());
+        // The screen hears of the opening a moment after the controller's status turns.
+        QTRY_VERIFY(!unlock || unlock->field()->text().isEmpty());
     }
 
     // A low window scrolls the column; the maker's mark never covers a control.
