@@ -15,6 +15,7 @@ int main(int argc, char *argv[]) {
 #include "linux/window_activation.h"
 #include "main_window.h"
 #include "single_instance.h"
+#include "startup_trace.h"
 
 #include <QApplication>
 
@@ -70,8 +71,12 @@ int main(int argc, char *argv[]) {
     sepal::MainWindow window;
     QObject::connect(&instance, &sepal::SingleInstance::activationRequested, &window,
                      [&window](const QByteArray &token) { sepal::bringToFront(window, token); });
-    const auto systemHost = sepal::LinuxHost::create();
+    // Its bus connections can wait for the first frame: a vault that starts locked needs no lock.
+    std::unique_ptr<sepal::LinuxHost> systemHost;
+    QObject::connect(&window, &sepal::MainWindow::firstFrameShown, &window,
+                     [&systemHost] { systemHost = sepal::LinuxHost::create(); });
     sepal::App app(&window);
+    sepal::traceStartup(window, app);
     window.showAfterFirstFrame();
     return QApplication::exec();
 }

@@ -22,6 +22,16 @@ public:
 
 signals:
     void firstFrameDrawn();
+    // The shown window's first frame is on the screen; what that frame did not need (the
+    // window icon, the host's bus connections) is set up from here on.
+    void firstFrameShown();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool _watchingFirstExpose = false;
 };
 
 } // namespace sepal

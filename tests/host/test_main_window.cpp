@@ -14,12 +14,26 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("sepal"));
         QCOMPARE(window.pos(), QPoint(10, 10));
         QCOMPARE(window.size(), QSize(1120, 720));
-        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
         QVERIFY(!window.isVisible());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
         QCOMPARE(window.size(), QSize(1120, 720));
+    }
+
+    // The icon follows the first frame, which does not need it.
+    void getsItsIconOnceItsFirstFrameIsShown() {
+        MainWindow window;
+        QSignalSpy shown(&window, &MainWindow::firstFrameShown);
+        window.showAfterFirstFrame();
+        QVERIFY(shown.wait());
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        QCOMPARE(shown.count(), 1);
     }
 
     // Smaller than this the home screen's panes would be cut.
