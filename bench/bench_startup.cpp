@@ -1,144 +1,165 @@
-// From process start to the first drawn frame of the unlock screen, against a minimal Qt Widgets
-// program that shows one empty window, measured side by side (target: at most 1.5 times).
-#include "temp_vault_dir.h"
+// From process start to the first drawn frame: the real sepal program against a standalone minimal
+// Qt Widgets program (its own small binary) that shows one empty window of the same size, both
+// started fresh, turn about, offscreen and, when Xvfb is installed, on an X server (target: at
+// most 1.5 times). sepal also reports its first screen after the loading page (the unlock screen).
+#include "child_process.h"
+#include "figures.h"
+#include "realistic_vault.h"
 
-#include "linux/linux_host.h"
-#include "main.h"
-#include "main_window.h"
-#include "ui/screens/setup_screen.h"
-#include "ui/screens/unlock_screen.h"
-
-#include <QApplication>
-#include <QCoro/QCoroTask>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
+#include <memory>
 
 using namespace sepal;
+using namespace sepal::bench;
 
 namespace {
 
-qint64 monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+Figures figures;
 
-// Prints the time of the first paint of a widget that `matches`, then ends the process.
-class FirstFrame : public QObject {
-public:
-    explicit FirstFrame(std::function<bool(QObject *)> matches) : _matches(std::move(matches)) {
-        qApp->installEventFilter(this);
+const QByteArray firstFrame = QByteArrayLiteral("first frame");
+const QByteArray firstScreen = QByteArrayLiteral("first screen");
+
+// A home of the program's own: a vault, so that start-up ends on the unlock screen, and a private
+// runtime directory for its single-instance socket.
+struct Home {
+    QTemporaryDir directory;
+    QStringList environment;
+    Home() {
+        const QString data = directory.filePath(QStringLiteral("data"));
+        const QString runtime = directory.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeRealisticVault(data + QStringLiteral("/Lumewright/sepal"), 10, tinyKdf());
+        environment = {QStringLiteral("XDG_DATA_HOME=") + data,
+                       QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+                       QStringLiteral("QT_LOGGING_RULES=sepal.startup.info=true")};
     }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && _matches(watched)) {
-            std::printf("%lld\n", static_cast<long long>(monotonicNs()));
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
-        return false;
-    }
-
-private:
-    std::function<bool(QObject *)> _matches;
 };
 
-int minimalChild(int argc, char **argv) {
-    QApplication application(argc, argv);
-    QWidget window;
-    FirstFrame frame([&](QObject *o) { return o == &window; });
-    window.setGeometry(10, 10, 1120, 720);
-    window.show();
-    return QApplication::exec();
-}
-
-int sepalChild(int argc, char **argv, const QString &directory) {
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Lumewright"));
-    QApplication::setApplicationName(QStringLiteral("sepal"));
-    // The screen's own background is filled without a paint event; its controls get one.
-    FirstFrame frame([](QObject *o) {
-        for (QObject *at = o; at; at = at->parent())
-            if (qobject_cast<UnlockScreen *>(at))
-                return true;
-        return false;
-    });
-    // As the program's own main() does.
-    MainWindow window;
-    const auto systemHost = LinuxHost::create();
-    VaultControllerOptions options;
-    options.store = VaultStore([directory] { return directory; });
-    App app(&window, std::move(options));
-    window.showAfterFirstFrame();
-    return QApplication::exec();
-}
-
-double runChild(const QStringList &arguments) {
-    QProcess child;
-    const qint64 started = monotonicNs();
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    child.waitForFinished(30'000);
-    const qint64 frame = child.readAllStandardOutput().trimmed().toLongLong();
-    return (frame - started) / 1e6;
-}
-
-QString vaultDirectory;
-std::vector<double> minimalMs;
-std::vector<double> sepalMs;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Turns alternate, so that load on the machine falls on both alike.
-void BM_StartupSideBySide(benchmark::State &state) {
-    for (auto _ : state) {
-        const double minimal = runChild({QStringLiteral("--child=minimal")});
-        const double sepal = runChild({QStringLiteral("--child=sepal"), vaultDirectory});
-        minimalMs.push_back(minimal);
-        sepalMs.push_back(sepal);
-        state.SetIterationTime(sepal / 1000);
+// An X server of this run's own on a free display.
+class XServer {
+public:
+    XServer() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        for (int display = 90; display < 140; ++display) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+                continue;
+            _server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
+                                 QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            _server.waitForStarted();
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+            for (int wait = 0; wait < 100 && _server.state() == QProcess::Running; ++wait) {
+                if (QFile::exists(socket)) {
+                    _display = QStringLiteral(":%1").arg(display);
+                    return;
+                }
+                QThread::msleep(50);
+            }
+            _server.kill();
+            _server.waitForFinished();
+        }
     }
-    state.counters["minimal_ms"] = median(minimalMs);
-    state.counters["sepal_ms"] = median(sepalMs);
-    state.counters["ratio"] = median(sepalMs) / median(minimalMs);
+    ~XServer() {
+        _server.terminate();
+        _server.waitForFinished();
+    }
+    QString display() const { return _display; }
+
+private:
+    QProcess _server;
+    QString _display;
+};
+
+Home &home() {
+    static Home instance;
+    return instance;
 }
-BENCHMARK(BM_StartupSideBySide)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void startUp(benchmark::State &state, const QString &platform, const QStringList &environment) {
+    QStringList variables = home().environment + environment;
+    for (auto _ : state) {
+        const ChildRun minimal =
+            runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, variables, {firstFrame});
+        const ChildRun sepal =
+            runChild(QStringLiteral(SEPAL_PROGRAM), {}, variables, {firstFrame, firstScreen});
+        if (minimal.markerMs[0] < 0 || sepal.markerMs[0] < 0 || sepal.markerMs[1] < 0) {
+            state.SkipWithError("a program drew no frame");
+            std::fputs(minimal.output.constData(), stderr);
+            std::fputs(sepal.output.constData(), stderr);
+            return;
+        }
+        // The CPU time runs to the kill, a moment after the frame.
+        figures.add(QStringLiteral("%1: minimal Qt window, first frame").arg(platform),
+                    {minimal.markerMs[0], minimal.time.cpuMs});
+        figures.add(QStringLiteral("%1: sepal, first frame").arg(platform),
+                    {sepal.markerMs[0], sepal.time.cpuMs});
+        figures.add(QStringLiteral("%1: sepal, unlock screen drawn").arg(platform),
+                    {sepal.markerMs[1], sepal.time.cpuMs});
+        state.SetIterationTime(sepal.markerMs[0] / 1e3);
+    }
+}
+
+void printPlatform(const QString &platform) {
+    const QString minimal = QStringLiteral("%1: minimal Qt window, first frame").arg(platform);
+    const QString frame = QStringLiteral("%1: sepal, first frame").arg(platform);
+    const QString screen = QStringLiteral("%1: sepal, unlock screen drawn").arg(platform);
+    if (!figures.has(minimal))
+        return;
+    figures.print(minimal);
+    figures.print(frame);
+    figures.print(screen);
+    printFigure(QStringLiteral("%1: sepal first frame / minimal").arg(platform),
+                figures.wallMs(frame) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
+    printFigure(QStringLiteral("%1: sepal unlock screen / minimal").arg(platform),
+                figures.wallMs(screen) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1 && qstrcmp(argv[1], "--child=minimal") == 0)
-        return minimalChild(argc, argv);
-    if (argc > 2 && qstrcmp(argv[1], "--child=sepal") == 0)
-        return sepalChild(argc, argv, QString::fromLocal8Bit(argv[2]));
-
     QCoreApplication application(argc, argv);
-    test::TempVaultDir dir;
-    vaultDirectory = dir.path();
-    {
-        VaultControllerOptions options;
-        options.store = VaultStore([path = dir.path()] { return path; });
-        VaultController controller(std::move(options));
-        QCoro::waitFor(controller.init());
-        QCoro::waitFor(controller.create(QStringLiteral("Kebun-Teh-Pagi-27-Hujan")));
-    }
     benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("startup/offscreen",
+                                 [](benchmark::State &state) {
+                                     startUp(state, QStringLiteral("offscreen"),
+                                             {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+                                 })
+        ->Iterations(10)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    const XServer server;
+    if (!server.display().isEmpty()) {
+        benchmark::RegisterBenchmark("startup/x11",
+                                     [&server](benchmark::State &state) {
+                                         startUp(state, QStringLiteral("x11"),
+                                                 {QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                                                  QStringLiteral("DISPLAY=") + server.display()});
+                                     })
+            ->Iterations(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("start-up to first frame: minimal Qt window %.1f ms, sepal unlock screen %.1f ms, "
-                "ratio %.2f\n",
-                median(minimalMs), median(sepalMs), median(sepalMs) / median(minimalMs));
+
+    std::printf(
+        "\nstart-up, fresh processes, to the first frame (medians; CPU runs to the kill):\n");
+    printPlatform(QStringLiteral("offscreen"));
+    printPlatform(QStringLiteral("x11"));
+    if (server.display().isEmpty())
+        std::printf("  x11: not measured (Xvfb is not installed)\n");
     return 0;
 }

@@ -1,64 +1,110 @@
-// The UI thread while a real 64 MiB key is derived for an unlock typed on the unlock screen:
-// the longest time its event loop is held up (target: under 20 ms).
-#include "stall_probe.h"
-#include "temp_vault_dir.h"
+// The UI thread of the program with a realistic 10,000-entry vault and the key derivation of a new
+// vault: the longest time its event loop is held up during the first unlock typed on the unlock
+// screen, during later unlocks and during each save of a change (target: one frame, 16 ms). Each
+// unlock is measured until the home screen has faded in.
+#include "await_task.h"
+#include "figures.h"
+#include "realistic_vault.h"
+#include "stall_meter.h"
 
 #include "core/vault_controller.h"
 #include "ui/controls/app_text_field.h"
-#include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
 #include "ui/shell/app_shell.h"
 
 #include <QApplication>
-#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <memory>
+
 using namespace sepal;
+using namespace sepal::bench;
 
 namespace {
 
-const QString password = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
+Figures figures;
 
-void BM_UnlockStall(benchmark::State &state) {
-    test::TempVaultDir dir;
-    VaultControllerOptions options;
-    options.store = VaultStore([path = dir.path()] { return path; });
-    VaultController controller(std::move(options));
-    QCoro::waitFor(controller.init());
-    QCoro::waitFor(controller.create(password));
-    controller.lock();
-    AppShell shell(controller);
-    shell.resize(1120, 720);
-    shell.show();
+// The shown program on a locked vault.
+struct Program {
+    QTemporaryDir directory;
+    std::unique_ptr<VaultController> controller;
+    std::unique_ptr<AppShell> shell;
 
-    double longest = 0;
-    double worst = 0;
-    for (auto _ : state) {
-        QTest::qWait(250);
-        auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
-        unlock->field()->setText(password);
-        test::StallProbe probe;
-        const auto stopAtOpen =
-            QObject::connect(&controller, &VaultController::changed, [&] { probe.stop(); });
-        probe.start();
-        QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
-        while (shell.currentKey() != QStringLiteral("home"))
-            QTest::qWait(1);
-        probe.stop();
-        QObject::disconnect(stopAtOpen);
-        state.SetIterationTime(probe.elapsedMs() / 1000);
-        longest += probe.longestStallMs();
-        worst = qMax(worst, probe.longestStallMs());
-        controller.lock();
+    Program() {
+        writeRealisticVault(directory.path(), mediumVault, realKdf());
+        controller = std::make_unique<VaultController>(VaultControllerOptions{
+            .store = VaultStore([path = directory.path()] { return path; }),
+            .clearClipboard = [] {},
+        });
+        test::awaitTask(controller->init());
+        shell = std::make_unique<AppShell>(*controller);
+        shell->resize(1120, 720);
+        shell->show();
+        QTest::qWait(300);
     }
-    state.counters["longest_stall_ms"] = longest / state.iterations();
-    state.counters["worst_stall_ms"] = worst;
-    std::printf("longest UI-thread stall during a 64 MiB unlock: mean %.1f ms, worst %.1f ms\n",
-                longest / state.iterations(), worst);
+};
+
+Program &program() {
+    static Program instance;
+    return instance;
 }
-BENCHMARK(BM_UnlockStall)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void record(const QString &name, const StallMeter &meter) {
+    figures.add(name, {meter.longestWallMs(), meter.longestCpuMs()});
+}
+
+void unlockOnScreen(benchmark::State &state, const QString &name) {
+    Program &shown = program();
+    for (auto _ : state) {
+        if (shown.controller->status() == VaultStatus::unlocked)
+            shown.controller->lock();
+        QTest::qWait(300);
+        auto *screen = qobject_cast<UnlockScreen *>(shown.shell->currentScreen());
+        screen->field()->setText(realisticPassword());
+        StallMeter meter;
+        const Stopwatch watch;
+        meter.start();
+        QTest::keyClick(screen->field()->editor(), Qt::Key_Return);
+        while (shown.shell->currentKey() != QStringLiteral("home"))
+            QTest::qWait(1);
+        QTest::qWait(AppShell::crossFadeMs + 20);
+        meter.stop();
+        record(name, meter);
+        state.SetIterationTime(watch.elapsed().wallMs / 1e3);
+    }
+}
+
+void firstUnlock(benchmark::State &state) {
+    unlockOnScreen(state, QStringLiteral("first unlock"));
+}
+BENCHMARK(firstUnlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void laterUnlocks(benchmark::State &state) {
+    unlockOnScreen(state, QStringLiteral("later unlocks"));
+}
+BENCHMARK(laterUnlocks)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A favourite mark toggled, as the list's star does: the change is shown, then saved.
+void eachSave(benchmark::State &state) {
+    Program &shown = program();
+    int next = 0;
+    for (auto _ : state) {
+        const QString id = shown.controller->entries().at((next++ * 997) % mediumVault).id;
+        StallMeter meter;
+        const Stopwatch watch;
+        meter.start();
+        test::awaitTask(shown.controller->toggleFavorite(id));
+        meter.stop();
+        record(QStringLiteral("each save"), meter);
+        state.SetIterationTime(watch.elapsed().wallMs / 1e3);
+        QTest::qWait(50);
+    }
+}
+BENCHMARK(eachSave)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -69,5 +115,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    std::printf(
+        "\nlongest UI-thread stall, 10,000 entries, real key derivation\n"
+        "(\"wall\": longest gap of the event loop; \"CPU\": the UI thread's own time in it):\n");
+    figures.print(QStringLiteral("first unlock"), QStringLiteral("<= 16 ms"));
+    figures.print(QStringLiteral("later unlocks"), QStringLiteral("<= 16 ms"));
+    figures.print(QStringLiteral("each save"), QStringLiteral("<= 16 ms"));
     return 0;
 }

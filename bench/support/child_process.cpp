@@ -2,13 +2,15 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <vector>
 
 extern char **environ;
 
@@ -21,61 +23,126 @@ double cpuMsOf(const rusage &usage) {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-} // namespace
+// NUL-terminated pointers into `strings`, which must outlive them.
+std::vector<char *> pointersTo(std::vector<QByteArray> &strings) {
+    std::vector<char *> pointers;
+    for (QByteArray &text : strings)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
-ChildRun runChild(const QString &program, const QStringList &arguments,
-                  const QStringList &environment) {
+// Starts the child with standard output and standard error on the write end of a pipe; gives the
+// read end.
+pid_t spawn(const QString &program, const QStringList &arguments, const QStringList &environment,
+            int &readEnd, int &writeEnd) {
     std::vector<QByteArray> argumentBytes{QFile::encodeName(program)};
     for (const QString &argument : arguments)
         argumentBytes.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
+    // The given variables replace this process's ones of the same name.
+    QList<QByteArray> replaced;
+    for (const QString &variable : environment)
+        replaced.append(variable.section(u'=', 0, 0).toLocal8Bit() + '=');
     std::vector<QByteArray> environmentBytes;
-    for (char **variable = environ; *variable; ++variable)
-        environmentBytes.emplace_back(*variable);
+    for (char **variable = environ; *variable; ++variable) {
+        const QByteArray inherited(*variable);
+        if (std::none_of(replaced.begin(), replaced.end(),
+                         [&](const QByteArray &name) { return inherited.startsWith(name); }))
+            environmentBytes.push_back(inherited);
+    }
     for (const QString &variable : environment)
         environmentBytes.push_back(variable.toLocal8Bit());
-    std::vector<char *> envp;
-    for (QByteArray &variable : environmentBytes)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<char *> argv = pointersTo(argumentBytes);
+    std::vector<char *> envp = pointersTo(environmentBytes);
 
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    int ends[2];
+    int inputEnds[2];
+    if (pipe(ends) != 0 || pipe(inputEnds) != 0)
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-
-    ChildRun run;
+    posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, inputEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    // A group of its own, so that ending it also ends what it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    run.startedNs = monotonicNs();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
+    close(ends[1]);
+    close(inputEnds[0]);
+    if (failed) {
+        close(ends[0]);
+        close(inputEnds[1]);
         throw std::runtime_error("cannot start " + program.toStdString());
     }
+    readEnd = ends[0];
+    writeEnd = inputEnds[1];
+    return pid;
+}
+
+} // namespace
+
+ChildRun runChild(const QString &program, const QStringList &arguments,
+                  const QStringList &environment, const QList<QByteArray> &markers, int timeoutMs,
+                  const QByteArray &input) {
+    // A child that ends before reading its input must not end this process.
+    std::signal(SIGPIPE, SIG_IGN);
+    ChildRun run;
+    run.markerMs.assign(markers.size(), -1);
+    int readEnd = -1;
+    int writeEnd = -1;
+    const qint64 started = monotonicNs();
+    const pid_t pid = spawn(program, arguments, environment, readEnd, writeEnd);
+    if (!input.isEmpty() && write(writeEnd, input.constData(), size_t(input.size())) < 0)
+        throw std::runtime_error("cannot write to " + program.toStdString());
+    close(writeEnd);
+    auto elapsedMs = [started] { return (monotonicNs() - started) / 1e6; };
+
+    qsizetype unseen = markers.size();
+    bool killed = false;
+    pollfd watched{readEnd, POLLIN, 0};
     char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (got > 0)
-            run.output.append(buffer, got);
-        else if (errno != EINTR)
+    while (true) {
+        const int ready = poll(&watched, 1, 50);
+        if (ready < 0 && errno != EINTR)
             break;
+        if (ready > 0) {
+            const ssize_t got = read(readEnd, buffer, sizeof buffer);
+            if (got == 0 || (got < 0 && errno != EINTR))
+                break;
+            if (got > 0) {
+                const double at = elapsedMs();
+                run.output.append(buffer, got);
+                for (qsizetype i = 0; i < markers.size(); ++i) {
+                    if (run.markerMs[i] < 0 && run.output.contains(markers[i])) {
+                        run.markerMs[i] = at;
+                        --unseen;
+                    }
+                }
+            }
+        }
+        if (!markers.isEmpty() && (unseen == 0 || elapsedMs() > timeoutMs)) {
+            kill(-pid, SIGKILL);
+            killed = true;
+            break;
+        }
     }
-    close(pipeEnds[0]);
+    close(readEnd);
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    run.time = {(monotonicNs() - run.startedNs) / 1e6, cpuMsOf(usage)};
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.time = {elapsedMs(), cpuMsOf(usage)};
+    run.exitCode = killed && unseen == 0 ? 0 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 

@@ -71,15 +71,18 @@ void Figures::print(const QString &name, const QString &target) const {
     if (found == _samples.end())
         return;
     double fastest = found->second.front().wallMs;
-    for (const Sample &sample : found->second)
+    double slowest = fastest;
+    for (const Sample &sample : found->second) {
         fastest = std::min(fastest, sample.wallMs);
-    std::printf("  %-52s %3zu runs  wall %8.1f ms (min %8.1f)  CPU %8.1f ms%s\n", qPrintable(name),
-                found->second.size(), wallMs(name), fastest, cpuMs(name),
+        slowest = std::max(slowest, sample.wallMs);
+    }
+    std::printf("  %-50s %2zu runs  wall %7.1f ms (%.1f-%.1f)  CPU %7.1f ms%s\n", qPrintable(name),
+                found->second.size(), wallMs(name), fastest, slowest, cpuMs(name),
                 qPrintable(targetSuffix(target)));
 }
 
 void printFigure(const QString &label, double value, const char *unit, const QString &target) {
-    std::printf("  %-52s %8.2f %s%s\n", qPrintable(label), value, unit,
+    std::printf("  %-50s %8.2f %s%s\n", qPrintable(label), value, unit,
                 qPrintable(targetSuffix(target)));
 }
 

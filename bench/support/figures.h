@@ -36,7 +36,7 @@ public:
     double cpuMs(const QString &name) const;
     bool has(const QString &name) const { return _samples.count(name) > 0; }
 
-    // One line: name, runs, wall median and minimum, CPU median, and the target when given.
+    // One line: name, runs, wall median, minimum and maximum, CPU median, and the target if any.
     void print(const QString &name, const QString &target = {}) const;
 
 private:

@@ -1,0 +1,45 @@
+// The start-up baseline: the smallest Qt Widgets program that shows a window of sepal's size. It
+// says "first frame" on standard error once that window's first frame is drawn, as sepal does on
+// its start-up logging category, and then waits to be ended.
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(QWidget &window) : _window(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == &_window && event->type() == QEvent::Show) {
+            _window.removeEventFilter(this);
+            _window.windowHandle()->installEventFilter(this);
+        } else if (event->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [] { std::fputs("first frame\n", stderr); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget &_window;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("minimal"));
+    window.resize(1120, 720);
+    window.move(10, 10);
+    FirstFrame frame(window);
+    window.show();
+    return QApplication::exec();
+}
