@@ -10,6 +10,8 @@
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/entry_editor.h"
+#include "ui/shell/app_style.h"
+#include "ui/shell/theme.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,6 +88,8 @@ Entry existing() {
 class TestEntryEditor : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { AppStyle::install(); }
+
     void aNewEntryStartsEmptyWithTheNameFocused() {
         Editor e;
         QCOMPARE(e.heading(), QStringLiteral("Entri baru"));
@@ -363,6 +367,8 @@ private slots:
             QApplication::sendEvent(line, &event);
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             QVERIFY(menu);
+            // In the interface's font, not the field's monospace one.
+            QCOMPARE(menu->font().family(), uiFont(13).family());
             const QString shortcut =
                 QKeySequence(cut ? QKeySequence::Cut : QKeySequence::Copy).toString();
             for (QAction *action : menu->actions())

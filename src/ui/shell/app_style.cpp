@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -20,6 +21,7 @@ namespace sepal {
 
 namespace {
 constexpr qreal tooltipRadius = 6;
+constexpr int menuFontSize = 13;
 
 QPainterPath tooltipShape(const QRect &rect) {
     QPainterPath path;
@@ -105,6 +107,9 @@ void AppStyle::polish(QWidget *widget) {
         // changes, instead of the toolkit's default light one.
         widget->setAttribute(Qt::WA_WindowPropagation);
         widget->setPalette(QPalette());
+        // A menu would also take the font of its field, monospace for a password.
+        if (qobject_cast<QMenu *>(widget))
+            widget->setFont(uiFont(menuFontSize));
     }
 }
 
