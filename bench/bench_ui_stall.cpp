@@ -48,9 +48,13 @@ struct Program {
     }
 };
 
+// Ends before the application object, which its widgets need.
+std::unique_ptr<Program> running;
+
 Program &program() {
-    static Program instance;
-    return instance;
+    if (!running)
+        running = std::make_unique<Program>();
+    return *running;
 }
 
 void record(const QString &name, const StallMeter &meter) {
@@ -122,5 +126,6 @@ int main(int argc, char **argv) {
     figures.print(QStringLiteral("first unlock"), QStringLiteral("<= 16 ms"));
     figures.print(QStringLiteral("later unlocks"), QStringLiteral("<= 16 ms"));
     figures.print(QStringLiteral("each save"), QStringLiteral("<= 16 ms"));
+    running.reset();
     return 0;
 }

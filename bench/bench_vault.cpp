@@ -45,9 +45,11 @@ struct OpenVault {
     }
 };
 
-// One vault at a time: the 50k one alone holds a few hundred MiB.
+// One vault at a time: the 50k one alone holds a few hundred MiB. It ends before the application
+// object.
+std::unique_ptr<OpenVault> current;
+
 VaultController &vaultOf(int count) {
-    static std::unique_ptr<OpenVault> current;
     if (!current || current->count != count) {
         current.reset();
         current = std::make_unique<OpenVault>(count);
@@ -144,5 +146,6 @@ int main(int argc, char **argv) {
     std::printf("scaling:\n");
     printScaling(QStringLiteral("unlock beyond derivation"));
     printScaling(QStringLiteral("warm save incl. fsync"));
+    current.reset();
     return 0;
 }
