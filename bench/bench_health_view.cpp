@@ -1,9 +1,9 @@
 // The health view of a 10,000-entry vault drawn from the controller's cached report: what a
 // notification of the controller costs (rebuilding the view from the report) plus one full
 // frame of the window. Target: within one frame (16 ms).
+#include "realistic_vault.h"
 #include "temp_vault_dir.h"
 
-#include "core/password_tools.h"
 #include "core/vault_controller.h"
 #include "ui/screens/health_view.h"
 #include "ui/shell/app_style.h"
@@ -30,26 +30,6 @@ KdfParams quickKdf() {
     return params;
 }
 
-// Some passwords weak, some reused, some old, some breached, as in a real vault.
-QList<Entry> manyEntries(int size, DateTime now) {
-    QList<Entry> entries;
-    entries.reserve(size);
-    for (int i = 0; i < size; ++i) {
-        const QString password = i % 10 == 0  ? QStringLiteral("sayang%1").arg(i % 7)
-                                 : i % 3 == 0 ? generatePassphrase(4)
-                                              : generatePassword();
-        Entry e = Entry::create(QStringLiteral("Situs %1").arg(i),
-                                QStringLiteral("user%1@mail.example").arg(i), password,
-                                QStringLiteral("https://situs%1.example").arg(i), {}, now);
-        if (i % 5 == 0)
-            e.passwordChangedAt = now.addUsecs(-500 * usecsPerDay);
-        if (i % 17 == 0)
-            e.breachCount = i;
-        entries.append(e);
-    }
-    return entries;
-}
-
 struct Fixture {
     test::TempVaultDir dir;
     VaultController controller;
@@ -66,7 +46,7 @@ struct Fixture {
         AppStyle::install();
         QCoro::waitFor(controller.init());
         QCoro::waitFor(controller.create(QStringLiteral("Kebun-Teh-Pagi-27-Hujan")));
-        QCoro::waitFor(controller.addAll(manyEntries(10'000, controller.now())));
+        QCoro::waitFor(controller.addAll(bench::realisticEntries(bench::mediumVault)));
         controller.health(); // the report is cached before any drawing is timed
         applyColors(&window, AppColors::light());
         window.setAutoFillBackground(true);

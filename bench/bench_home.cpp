@@ -1,5 +1,6 @@
 // The home screen with 10,000 entries: one search keystroke (filter, list update and repaint of the
 // window) and the rebuild after a change, each against one frame (16 ms).
+#include "realistic_vault.h"
 #include "temp_vault_dir.h"
 
 #include "core/vault_controller.h"
@@ -64,16 +65,7 @@ struct BigVault {
                          [this] { notified.emplace(); });
         QCoro::waitFor(controller->init());
         QCoro::waitFor(controller->create(password));
-        QList<Entry> entries;
-        const DateTime now = controller->now();
-        for (int i = 0; i < vaultSize; ++i) {
-            Entry entry = Entry::create(
-                QStringLiteral("Situs %1").arg(i), QStringLiteral("pengguna%1@mail.example").arg(i),
-                QStringLiteral("Rahasia-%1-Kuat!x").arg(i * 7919),
-                QStringLiteral("https://situs%1.example/login").arg(i), {}, now);
-            entry.favorite = i % 9 == 0;
-            entries.append(entry);
-        }
+        const QList<Entry> entries = bench::realisticEntries(vaultSize);
         shell = std::make_unique<AppShell>(*controller);
         HomeOptions homeOptions;
         homeOptions.checkUpdate = []() -> QCoro::Task<std::optional<AppUpdate>> {
