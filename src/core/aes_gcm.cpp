@@ -58,23 +58,21 @@ auto *bytesOf(const QByteArray &bytes) {
 
 namespace VaultCrypto {
 
-Sealed seal(const SecretKey &key, const QString &text) {
+Sealed sealUtf8(const SecretKey &key, const char *plain, qsizetype size) {
     requireKey(key);
-    QByteArray plain = text.toUtf8();
-    const auto wipe = wipeOnExit(plain);
-    if (plain.size() > INT_MAX - tagBytes)
+    if (size > INT_MAX - tagBytes)
         throw std::length_error("Payload too large");
 
-    Sealed sealed{randomBytes(nonceBytes), QByteArray(plain.size(), Qt::Uninitialized),
+    Sealed sealed{randomBytes(nonceBytes), QByteArray(size, Qt::Uninitialized),
                   QByteArray(tagBytes, Qt::Uninitialized)};
     const auto context = newContext();
     check(
         EVP_EncryptInit_ex2(context.get(), aes256Gcm(), key.data(), bytesOf(sealed.nonce), nullptr),
         "init");
     int written = 0;
-    if (!plain.isEmpty())
+    if (size > 0)
         check(EVP_EncryptUpdate(context.get(), bytesOf(sealed.cipherText), &written,
-                                bytesOf(std::as_const(plain)), int(plain.size())),
+                                reinterpret_cast<const unsigned char *>(plain), int(size)),
               "encrypt");
     int finalWritten = 0;
     check(EVP_EncryptFinal_ex(context.get(), bytesOf(sealed.cipherText) + written, &finalWritten),
@@ -84,7 +82,14 @@ Sealed seal(const SecretKey &key, const QString &text) {
     return sealed;
 }
 
-QString open(const SecretKey &key, const Sealed &sealed) {
+Sealed seal(const SecretKey &key, const QString &text) {
+    requireKey(key);
+    QByteArray plain = text.toUtf8();
+    const auto wipe = wipeOnExit(plain);
+    return sealUtf8(key, plain.constData(), plain.size());
+}
+
+QByteArray openUtf8(const SecretKey &key, const Sealed &sealed) {
     requireKey(key);
     if (sealed.mac.size() != tagBytes)
         throw FormatError("Vault file: \"mac\" must be 16 bytes");
@@ -102,7 +107,8 @@ QString open(const SecretKey &key, const Sealed &sealed) {
           "init");
 
     QByteArray plain(sealed.cipherText.size(), Qt::Uninitialized);
-    const auto wipe = wipeOnExit(plain);
+    // Zeroed here only on failure; on success the caller owns the text.
+    auto wipe = wipeOnExit(plain);
     int written = 0;
     if (!plain.isEmpty())
         check(EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(sealed.cipherText),
@@ -113,7 +119,13 @@ QString open(const SecretKey &key, const Sealed &sealed) {
     int finalWritten = 0;
     if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) != 1)
         throw WrongPasswordException();
+    wipe.dismiss();
+    return plain;
+}
 
+QString open(const SecretKey &key, const Sealed &sealed) {
+    QByteArray plain = openUtf8(key, sealed);
+    const auto wipe = wipeOnExit(plain);
     // Strict: a byte-order mark stays part of the text and malformed input is an error.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
                                                        QStringConverter::Flag::Stateless);

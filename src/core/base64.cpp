@@ -18,13 +18,21 @@ constexpr std::array<bool, 256> alphabet = [] {
 
 } // namespace
 
-QByteArray encode(const QByteArray &bytes) {
+qsizetype encodedSize(qsizetype byteCount) {
+    return (byteCount + 2) / 3 * 4;
+}
+
+char *encodeInto(const QByteArray &bytes, char *out) {
     // EVP_EncodeBlock adds no line breaks but does write a terminating NUL.
-    QByteArray text((bytes.size() + 2) / 3 * 4 + 1, Qt::Uninitialized);
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(text.data()),
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out),
                                        reinterpret_cast<const unsigned char *>(bytes.constData()),
                                        int(bytes.size()));
-    text.resize(length);
+    return out + length;
+}
+
+QByteArray encode(const QByteArray &bytes) {
+    QByteArray text(encodedSize(bytes.size()) + 1, Qt::Uninitialized);
+    text.resize(encodeInto(bytes, text.data()) - text.constData());
     return text;
 }
 

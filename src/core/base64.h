@@ -11,6 +11,12 @@ namespace sepal::base64 {
 
 QByteArray encode(const QByteArray &bytes);
 
+// The length of the text for this many bytes.
+qsizetype encodedSize(qsizetype byteCount);
+// Writes the text at `out`, which has room for encodedSize(bytes.size()) + 1 bytes (a NUL follows
+// the text); gives the end of the text.
+char *encodeInto(const QByteArray &bytes, char *out);
+
 // None for anything but canonical-alphabet, padded Base64.
 std::optional<QByteArray> decode(std::string_view text);
 

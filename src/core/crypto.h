@@ -54,11 +54,10 @@ struct VaultEnvelope {
     Sealed sealed;
 
     static VaultEnvelope fromJson(const rapidjson::Value &object);
-    void toJson(JsonWriter &writer) const;
     // Compact UTF-8 JSON of the whole file.
     QByteArray toJsonBytes() const;
     // Parses a whole file; FormatError on anything that is not a valid envelope.
-    static VaultEnvelope fromJsonBytes(const QByteArray &bytes);
+    static VaultEnvelope fromJsonBytes(QByteArray bytes);
 };
 
 // n bytes from the operating system's secure random generator.
@@ -74,9 +73,13 @@ SecretKey deriveKeySync(const QByteArray &passwordUtf8, const KdfParams &params)
 
 // AES-256-GCM under a 32-byte key with a fresh 12-byte nonce, empty AAD.
 Sealed seal(const SecretKey &key, const QString &text);
+// The same for text that is UTF-8 already.
+Sealed sealUtf8(const SecretKey &key, const char *plain, qsizetype size);
 
 // Opens and decodes strict UTF-8; WrongPasswordException when the tag does not verify.
 QString open(const SecretKey &key, const Sealed &sealed);
+// Opens to the UTF-8 bytes as they were sealed, unchecked; the caller zeroes them.
+QByteArray openUtf8(const SecretKey &key, const Sealed &sealed);
 
 } // namespace VaultCrypto
 

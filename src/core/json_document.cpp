@@ -2,14 +2,11 @@
 
 #include "crypto.h"
 
-#include <QStringDecoder>
-
 #include <sodium.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace sepal {
 
@@ -18,53 +15,42 @@ namespace {
 // Each block starts with its size, so that Free, which is told none, knows what to zero.
 constexpr std::size_t headerBytes = alignof(std::max_align_t);
 
-bool isStrictUtf8(const QByteArray &bytes) {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
-        return true;
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                       QStringConverter::Flag::Stateless);
-    // decode() is lazy: only the conversion to QString runs the decoder.
-    QString text = decoder.decode(bytes);
-    if (!text.isEmpty())
-        sodium_memzero(text.data(), std::size_t(text.size()) * sizeof(QChar));
-    return !decoder.hasError();
+// Strict: UTF-8 checked as it is read (overlong forms, surrogates and bytes beyond U+10FFFF
+// are refused), no byte-order mark, one JSON value, no NUL, no NaN or comments; nesting of any
+// depth without recursion.
+constexpr unsigned strictFlags =
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+
+// RapidJSON reads a NUL byte as the end of the input and would ignore what follows it; JSON allows
+// none anywhere, nor a byte-order mark.
+void refuseNulAndMark(const QByteArray &bytes, const std::string &what) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.contains('\0'))
+        throw FormatError(what + " is not valid JSON");
 }
 
-template <typename Document>
-void parseObject(Document &document, const QByteArray &bytes, const std::string &what) {
-    if (!isStrictUtf8(bytes))
-        throw FormatError(what + " is not valid UTF-8");
-    // RapidJSON reads a NUL byte as the end of the input and would ignore what follows it; JSON
-    // allows none anywhere, nor a byte-order mark. The encoding is checked above, so the parser
-    // need not check it again.
-    if (bytes.contains('\0') || bytes.startsWith("\xEF\xBB\xBF") ||
-        document
-            .template Parse<rapidjson::kParseIterativeFlag>(bytes.constData(),
-                                                            std::size_t(bytes.size()))
-            .HasParseError())
+template <typename Document> void requireObject(const Document &document, const std::string &what) {
+    if (document.HasParseError()) {
+        if (document.GetParseError() == rapidjson::kParseErrorStringInvalidEncoding)
+            throw FormatError(what + " is not valid UTF-8");
         throw FormatError(what + " is not valid JSON");
+    }
     if (!document.IsObject())
         throw FormatError(what + " is not a JSON object");
 }
 
-// Zeroes the text of every string in the tree, without recursion: the tree may be deep.
-void wipeStrings(rapidjson::Value &root) {
-    std::vector<rapidjson::Value *> pending{&root};
-    while (!pending.empty()) {
-        rapidjson::Value *value = pending.back();
-        pending.pop_back();
-        if (value->IsString()) {
-            sodium_memzero(const_cast<char *>(value->GetString()), value->GetStringLength());
-        } else if (value->IsArray()) {
-            for (auto &item : value->GetArray())
-                pending.push_back(&item);
-        } else if (value->IsObject()) {
-            for (auto &member : value->GetObject()) {
-                pending.push_back(&member.name);
-                pending.push_back(&member.value);
-            }
-        }
-    }
+template <typename Document>
+void parseObject(Document &document, const QByteArray &bytes, const std::string &what) {
+    refuseNulAndMark(bytes, what);
+    document.template Parse<strictFlags>(bytes.constData(), std::size_t(bytes.size()));
+    requireObject(document, what);
+}
+
+template <typename Document>
+void parseObjectInPlace(Document &document, QByteArray &bytes, const std::string &what) {
+    refuseNulAndMark(bytes, what);
+    // QByteArray keeps a NUL after its bytes, where the in-place reader stops.
+    document.template ParseInsitu<strictFlags>(bytes.data());
+    requireObject(document, what);
 }
 
 } // namespace
@@ -107,17 +93,14 @@ rapidjson::Document parseJsonObject(const QByteArray &bytes, const std::string &
     return document;
 }
 
-SecretJsonObject::SecretJsonObject(const QByteArray &bytes, const std::string &what) {
-    try {
-        parseObject(_document, bytes, what);
-    } catch (...) {
-        wipeStrings(_document);
-        throw;
-    }
+rapidjson::Document parseJsonObjectInPlace(QByteArray &bytes, const std::string &what) {
+    rapidjson::Document document;
+    parseObjectInPlace(document, bytes, what);
+    return document;
 }
 
-SecretJsonObject::~SecretJsonObject() {
-    wipeStrings(_document);
+SecretJsonObject::SecretJsonObject(QByteArray &bytes, const std::string &what) {
+    parseObjectInPlace(_document, bytes, what);
 }
 
 } // namespace sepal

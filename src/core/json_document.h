@@ -26,12 +26,15 @@ using SecretStringBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, Wip
 // `what` names the file in the FormatError messages ("Vault file").
 rapidjson::Document parseJsonObject(const QByteArray &bytes, const std::string &what);
 
-// The same strict reading for text that holds secrets: every byte the parser and the document
-// held is zeroed when the document goes.
+// The same without copying the strings: they are decoded in place inside `bytes`, and the document
+// points into it, so `bytes` must outlive the document.
+rapidjson::Document parseJsonObjectInPlace(QByteArray &bytes, const std::string &what);
+
+// In-place reading for text that holds secrets: the strings stay inside `bytes`, which the caller
+// zeroes, and the parser's working memory is zeroed as it is freed.
 class SecretJsonObject {
 public:
-    SecretJsonObject(const QByteArray &bytes, const std::string &what);
-    ~SecretJsonObject();
+    SecretJsonObject(QByteArray &bytes, const std::string &what);
     SecretJsonObject(const SecretJsonObject &) = delete;
     SecretJsonObject &operator=(const SecretJsonObject &) = delete;
 

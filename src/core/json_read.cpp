@@ -3,12 +3,42 @@
 #include "base64.h"
 #include "wipe.h"
 
+#include <sodium.h>
+
 namespace sepal::json {
 
 namespace {
 
 [[noreturn]] void wrongType(const char *key, const char *expected) {
     throw FormatError(std::string("\"") + key + "\" must be " + expected);
+}
+
+// As QString::toUtf8, a lone surrogate included ("?"); `out` has room for three bytes per unit.
+char *encodeUtf8(QStringView text, char *out) {
+    const auto put = [&out](char32_t c) { *out++ = char(c); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            put(unit);
+        } else if (unit < 0x800) {
+            put(0xC0 | unit >> 6);
+            put(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   text[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(char16_t(unit), text[++i].unicode());
+            put(0xF0 | code >> 18);
+            put(0x80 | (code >> 12 & 0x3F));
+            put(0x80 | (code >> 6 & 0x3F));
+            put(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(unit)) {
+            put(U'?');
+        } else {
+            put(0xE0 | unit >> 12);
+            put(0x80 | (unit >> 6 & 0x3F));
+            put(0x80 | (unit & 0x3F));
+        }
+    }
+    return out;
 }
 
 QString toQString(const rapidjson::Value &value) {
@@ -72,9 +102,18 @@ QByteArray base64(const QString &text, const char *key) {
 }
 
 void writeString(JsonWriter &writer, const QString &text) {
-    QByteArray utf8 = text.toUtf8();
-    const auto wipeUtf8 = wipeOnExit(utf8);
-    writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+    // Most texts fit a buffer on the stack, which spares a heap copy of each secret per save.
+    constexpr qsizetype stackUnits = 128;
+    if (text.size() > stackUnits) {
+        QByteArray utf8 = text.toUtf8();
+        const auto wipeUtf8 = wipeOnExit(utf8);
+        writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+        return;
+    }
+    char utf8[3 * stackUnits];
+    const char *end = encodeUtf8(text, utf8);
+    writer.String(utf8, rapidjson::SizeType(end - utf8));
+    sodium_memzero(utf8, std::size_t(end - utf8));
 }
 
 void writeBase64(JsonWriter &writer, const QByteArray &bytes) {

@@ -1,13 +1,16 @@
 #include "vault_controller.h"
 
+#include "heap.h"
 #include "vault_payload.h"
 #include "wipe.h"
+#include "worker.h"
 
 #include <QScopeGuard>
 
 #include <QCoro/QCoroSignal>
 
 #include <exception>
+#include <optional>
 
 namespace sepal {
 
@@ -18,9 +21,23 @@ VaultEnvelope sealPayload(const QList<Entry> &entries, const UnlockSettings &set
                           const DateTime &savedAt, const SecretKey &key, const KdfParams &kdf) {
     SecretStringBuffer buffer;
     writePayload(buffer, entries, settings, savedAt);
-    QString payload = QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize()));
-    const auto wipePayload = wipeOnExit(payload);
-    return {kdf, VaultCrypto::seal(key, payload)};
+    return {kdf, VaultCrypto::sealUtf8(key, buffer.GetString(), qsizetype(buffer.GetSize()))};
+}
+
+// Decrypting, reading and sorting grow with the vault, so they run on a worker. The key and the
+// sealed payload belong to the awaiting caller and stay unchanged until the task ends.
+QCoro::Task<VaultPayload> openPayload(const SecretKey &key, const Sealed &sealed) {
+    auto open = [&key, &sealed] {
+        VaultPayload payload = readPayload(VaultCrypto::openUtf8(key, sealed));
+        sortEntries(payload.entries);
+        return payload;
+    };
+    co_return co_await runOnWorker(open);
+}
+
+void dropPayload(VaultPayload &payload) {
+    wipeEntries(payload.entries);
+    payload.settings = {};
 }
 
 } // namespace
@@ -74,7 +91,9 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
     const VaultEnvelope envelope = co_await _readVault();
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
     try {
-        _openWith(std::move(key), envelope);
+        // Opened another way meanwhile: that state stays, and the vault is open as asked.
+        if (!co_await _openWith(std::move(key), envelope))
+            co_return true;
     } catch (const WrongPasswordException &) {
         co_return false;
     }
@@ -87,26 +106,27 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
     co_return true;
 }
 
-VaultController::Payload VaultController::_readPayload(const SecretKey &key,
-                                                       const VaultEnvelope &envelope) {
-    QString plain = VaultCrypto::open(key, envelope.sealed);
-    const auto wipePlain = wipeOnExit(plain);
-    QByteArray text = plain.toUtf8();
-    const auto wipeText = wipeOnExit(text);
-    return readPayload(text);
-}
-
 void VaultController::_applyPayload(Payload payload, const KdfParams &kdf) {
     _kdf = kdf;
     _settings = std::move(payload.settings);
-    _setEntries(std::move(payload.entries));
+    // Sorted already on the worker.
+    _entries = std::move(payload.entries);
+    _health.reset();
     _status = VaultStatus::unlocked;
+    releaseFreeHeap();
 }
 
-void VaultController::_openWith(SecretKey key, const VaultEnvelope &envelope) {
-    Payload payload = _readPayload(key, envelope);
+QCoro::Task<bool> VaultController::_openWith(SecretKey key, VaultEnvelope envelope) {
+    Payload payload = co_await openPayload(key, envelope.sealed);
+    // Another unlock finished while this one read: its state may have changed since, and the file
+    // read here may be older than that.
+    if (_status != VaultStatus::locked) {
+        dropPayload(payload);
+        co_return false;
+    }
     _key = std::move(key);
     _applyPayload(std::move(payload), envelope.kdf);
+    co_return true;
 }
 
 void VaultController::lock(bool requireMaster) {
@@ -128,6 +148,7 @@ void VaultController::lock(bool requireMaster) {
     if (!canQuickUnlock())
         _dropQuickUnlock();
     _notify();
+    releaseFreeHeap();
 }
 
 QCoro::Task<bool> VaultController::verifyMasterPassword(QString password) {
@@ -189,23 +210,44 @@ void VaultController::_setEntries(QList<Entry> entries) {
 }
 
 QCoro::Task<> VaultController::_save(bool rekeyed) {
-    // Sealed now, so the save stores the state of this call even if the vault locks or is re-keyed
-    // before the file is written; while it waits, only the sealed form is held.
-    const VaultEnvelope envelope = sealPayload(_entries, _settings, now(), _key, *_kdf);
+    // The state of this call, taken now: shared copies of the list and the settings, and a key of
+    // its own, so a lock or a change of key meanwhile changes nothing that this save stores.
+    QList<Entry> entries = _entries;
+    const UnlockSettings settings = _settings;
+    const SecretKey key(_key.data(), _key.size());
+    const KdfParams kdf = *_kdf;
+    const DateTime savedAt = now();
     const quint64 keyEpoch = _keyEpoch;
-
     // Saves share one temporary file, so they take turns in the order they were started.
     const quint64 ticket = _nextSaveTicket++;
-    while (_servingSaveTicket != ticket)
-        co_await qCoro(this, &VaultController::_saveTurnTaken);
     auto passTurn = qScopeGuard([this] {
         ++_servingSaveTicket;
         emit _saveTurnTaken();
     });
+
+    // Serialising and sealing grow with the vault, so they run on a worker; while the save waits
+    // for its turn, only the sealed form is held.
+    std::optional<VaultEnvelope> envelope;
+    std::exception_ptr sealError;
+    auto seal = [&] { return sealPayload(entries, settings, savedAt, key, kdf); };
+    try {
+        envelope = co_await runOnWorker(seal);
+    } catch (...) {
+        sealError = std::current_exception();
+    }
+    // Let go here, on the UI thread: if a lock emptied the list meanwhile, this copy is the last
+    // one and its secrets are zeroed now.
+    wipeEntries(entries);
+
+    while (_servingSaveTicket != ticket)
+        co_await qCoro(this, &VaultController::_saveTurnTaken);
+    const auto trimAfter = qScopeGuard([] { releaseFreeHeap(); });
     if (_abandonedKeyEpoch == keyEpoch)
         co_return;
     try {
-        co_await _store.write(envelope, rekeyed);
+        if (sealError)
+            std::rethrow_exception(sealError);
+        co_await _store.write(std::move(*envelope), rekeyed);
         // Saves finish in the order they were sealed, so this one holds every earlier change.
         _unsaved = false;
     } catch (const std::exception &error) {

@@ -108,9 +108,9 @@ signals:
 private:
     void _notify() { emit changed(); }
     using Payload = VaultPayload;
-    static Payload _readPayload(const SecretKey &key, const VaultEnvelope &envelope);
     void _applyPayload(Payload payload, const KdfParams &kdf);
-    void _openWith(SecretKey key, const VaultEnvelope &envelope);
+    // False when the vault was opened another way while this key was tried; nothing changes then.
+    QCoro::Task<bool> _openWith(SecretKey key, VaultEnvelope envelope);
     QCoro::Task<> _claim();
     QCoro::Task<VaultEnvelope> _readVault();
     void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);

@@ -67,21 +67,24 @@ QCoro::Task<PinResult> VaultController::unlockWithPin(QString pin) {
 
 QCoro::Task<bool> VaultController::_quickOpen() {
     const VaultEnvelope envelope = co_await _readVault();
-    std::optional<Payload> payload;
+    std::optional<bool> applied;
     if (!_key.empty()) {
         try {
-            payload = _readPayload(_key, envelope);
+            // A key of its own for the worker: a lock meanwhile may drop the held one.
+            applied = co_await _openWith(SecretKey(_key.data(), _key.size()), envelope);
         } catch (const WrongPasswordException &) {
         }
     }
-    if (!payload) {
+    if (!applied) {
         _dropQuickUnlock();
         _notify();
         co_return false;
     }
-    _applyPayload(std::move(*payload), envelope.kdf);
-    _pinFailures = 0;
-    _notify();
+    // Not applied: another unlock opened the vault meanwhile.
+    if (*applied) {
+        _pinFailures = 0;
+        _notify();
+    }
     co_return true;
 }
 

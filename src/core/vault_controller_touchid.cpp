@@ -72,13 +72,17 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
     if (_status != VaultStatus::locked) {
         co_return TouchIdResult::unavailable;
     }
-    bool opened = false;
+    std::optional<bool> applied;
     if (unwrapped.key->size() == 32) {
         try {
-            _openWith(std::move(*unwrapped.key), envelope);
-            opened = true;
+            applied = co_await _openWith(std::move(*unwrapped.key), envelope);
         } catch (const WrongPasswordException &) {
         }
+    }
+    const bool opened = applied.has_value();
+    // Opened some other way while this key was tried.
+    if (applied == false) {
+        co_return TouchIdResult::unavailable;
     }
     if (!opened) {
         // The host gave back a key that does not open this vault; do not offer it again.

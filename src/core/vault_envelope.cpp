@@ -97,29 +97,30 @@ VaultEnvelope VaultEnvelope::fromJson(const rapidjson::Value &object) {
     return envelope;
 }
 
-void VaultEnvelope::toJson(JsonWriter &writer) const {
-    writer.StartObject();
-    writer.Key("format");
-    writer.String("tesk-vault");
-    writer.Key("version");
-    writer.Int(1);
-    writer.Key("kdf");
-    kdf.toJson(writer);
-    writeBase64(writer, "nonce", sealed.nonce);
-    writeBase64(writer, "cipherText", sealed.cipherText);
-    writeBase64(writer, "mac", sealed.mac);
-    writer.EndObject();
-}
-
 QByteArray VaultEnvelope::toJsonBytes() const {
-    SecretStringBuffer buffer;
-    JsonWriter writer(buffer);
-    toJson(writer);
-    return toByteArray(buffer);
+    SecretStringBuffer kdfJson;
+    JsonWriter writer(kdfJson);
+    kdf.toJson(writer);
+    const QByteArray nonceText = base64::encode(sealed.nonce);
+    const QByteArray macText = base64::encode(sealed.mac);
+    const QByteArray head = R"({"format":"tesk-vault","version":1,"kdf":)" + toByteArray(kdfJson) +
+                            R"(,"nonce":")" + nonceText + R"(","cipherText":")";
+    const QByteArray tail = R"(","mac":")" + macText + R"("})";
+
+    // The cipher text, nearly all of the file, is encoded straight into its place; Base64 needs no
+    // escaping.
+    QByteArray bytes;
+    bytes.reserve(head.size() + base64::encodedSize(sealed.cipherText.size()) + tail.size() + 1);
+    bytes.append(head);
+    bytes.resize(bytes.size() + base64::encodedSize(sealed.cipherText.size()));
+    base64::encodeInto(sealed.cipherText, bytes.data() + head.size());
+    bytes.append(tail);
+    return bytes;
 }
 
-VaultEnvelope VaultEnvelope::fromJsonBytes(const QByteArray &bytes) {
-    return fromJson(parseJsonObject(bytes, "Vault file"));
+VaultEnvelope VaultEnvelope::fromJsonBytes(QByteArray bytes) {
+    // Read in place, so the cipher text is decoded from where it lies in the file's bytes.
+    return fromJson(parseJsonObjectInPlace(bytes, "Vault file"));
 }
 
 } // namespace sepal

@@ -1,10 +1,12 @@
 #include "vault_payload.h"
 
+#include "wipe.h"
 #include "zone_offsets.h"
 
 namespace sepal {
 
-VaultPayload readPayload(const QByteArray &utf8) {
+VaultPayload readPayload(QByteArray utf8) {
+    const auto wipeText = wipeOnExit(utf8);
     // Stored times are local times: each unlock and save reads them in the zone the system has now.
     ZoneOffsets::reloadLocal();
     const SecretJsonObject document(utf8, "The vault's content");

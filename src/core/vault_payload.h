@@ -15,9 +15,9 @@ struct VaultPayload {
     QList<Entry> entries;
 };
 
-// Reads the decrypted payload (UTF-8 JSON) with the same strict reader as the vault file;
-// FormatError when it is not a valid payload.
-VaultPayload readPayload(const QByteArray &utf8);
+// Reads the decrypted payload (UTF-8 JSON) with the same strict reader as the vault file, in place,
+// and zeroes the text; FormatError when it is not a valid payload.
+VaultPayload readPayload(QByteArray utf8);
 
 // The payload as compact JSON in the fixed key order, into a buffer that zeroes its memory.
 void writePayload(SecretStringBuffer &buffer, const QList<Entry> &entries,

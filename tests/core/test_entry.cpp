@@ -121,6 +121,23 @@ private slots:
                        R"("breachCount":3})"));
     }
 
+    // Texts reach the JSON as their UTF-8, short and long ones alike, a lone surrogate as U+FFFD.
+    void textsAreWrittenAsTheirUtf8_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ASCII") << QStringLiteral("plain");
+        QTest::newRow("non-ASCII") << QStringLiteral("Ünïcødé 🔑 日本");
+        QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD83D) + u'b';
+        QTest::newRow("long") << QStringLiteral("🔑ü").repeated(200);
+        QTest::newRow("long, lone surrogate at the end")
+            << QStringLiteral("ü").repeated(300) + QChar(0xD83D);
+    }
+    void textsAreWrittenAsTheirUtf8() {
+        QFETCH(QString, text);
+        Entry entry = sample();
+        entry.notes = text;
+        QVERIFY(writeJson(entry).contains(R"("notes":")" + text.toUtf8() + R"(")"));
+    }
+
     void entryJsonRoundTrips() {
         Entry entry = sample();
         entry.notes = QStringLiteral("line\nnext \"quoted\" 🔑");

@@ -212,6 +212,24 @@ private slots:
         settle();
         QCOMPARE(copiesInMemory(needles), 0);
     }
+
+    // A lock while a save is being sealed on a worker: once the save is done, its copy of the
+    // entries is gone too.
+    void noPasswordOutlivesASaveThatALockOvertook() {
+        const Secret master = makeSecret();
+        const Secret secret = makeSecret();
+        VaultFixture fixture;
+        VaultController &controller = fixture.controller();
+        awaitTask(controller.create(reveal(master)));
+        auto save = controller.upsert(Entry::create(QStringLiteral("Mail"), QStringLiteral("alice"),
+                                                    reveal(secret), {}, {}, fixture.clock().now()));
+        controller.lock();
+        awaitTask(std::move(save));
+        settle();
+        QCOMPARE(copiesInMemory({master.maskedUtf8, master.maskedUtf16, secret.maskedUtf8,
+                                 secret.maskedUtf16}),
+                 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMemoryHygiene)

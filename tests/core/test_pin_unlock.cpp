@@ -80,6 +80,33 @@ private slots:
         QCOMPARE(awaitTask(vault.unlockWithPin(pin)), PinResult::ok);
     }
 
+    // Two unlocks in flight at once: the one that finishes second finds the vault open, maybe
+    // changed already, and must not put back the older content it read.
+    void theLaterOfTwoUnlocksKeepsWhatTheFirstOpened() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        awaitTask(vault.upsert(Entry::create(QStringLiteral("Mail"), {}, {}, {}, {}, vault.now())));
+        awaitTask(vault.setPin(pin));
+        vault.lock();
+        // The first unlock to finish is followed at once by a change.
+        bool changed = false;
+        std::optional<QCoro::Task<>> edit;
+        connect(&vault, &VaultController::changed, this, [&] {
+            if (changed || vault.status() != VaultStatus::unlocked)
+                return;
+            changed = true;
+            edit.emplace(vault.toggleFavorite(vault.entries().first().id));
+        });
+        auto withMaster = vault.unlock(master);
+        QCOMPARE(awaitTask(vault.unlockWithPin(pin)), PinResult::ok);
+        QVERIFY(awaitTask(std::move(withMaster)));
+        QVERIFY(edit);
+        awaitTask(std::move(*edit));
+        QCOMPARE(vault.status(), VaultStatus::unlocked);
+        QVERIFY(vault.entries().first().favorite);
+    }
+
     void windowEndsAtTwentyFourHours_data() {
         QTest::addColumn<qint64>("elapsed");
         QTest::addColumn<bool>("opens");

@@ -293,6 +293,19 @@ private slots:
         QVERIFY(payload.contains(R"("settings":{})"));
     }
 
+    void lockDuringASaveStillStoresTheStateOfItsCall() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        auto save = vault.upsert(entryTitled(QStringLiteral("Kept"), vault.now()));
+        vault.lock();
+        QVERIFY(vault.entries().isEmpty());
+        awaitTask(std::move(save));
+        QVERIFY(fixture.payloadBytes(master).contains(R"("title":"Kept")"));
+        QVERIFY(awaitTask(vault.unlock(master)));
+        QCOMPARE(vault.entries().size(), 1);
+    }
+
     void failedSaveReachesTheCallerAndKeepsTheChange() {
         VaultFixture fixture;
         fixture.createVault(master);
