@@ -1,7 +1,8 @@
 // The UI thread of the program with a realistic 10,000-entry vault and the key derivation of a new
 // vault: the longest time its event loop is held up during the first unlock typed on the unlock
 // screen, during later unlocks and during each save of a change (target: one frame, 16 ms). Each
-// unlock is measured until the home screen has faded in.
+// unlock is measured until the home screen has faded in; the same controller is then measured with
+// no screens, which tells the vault work from the screens' own.
 #include "await_task.h"
 #include "figures.h"
 #include "realistic_vault.h"
@@ -110,6 +111,31 @@ void eachSave(benchmark::State &state) {
 }
 BENCHMARK(eachSave)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same controller with no screen listening: what the vault work alone holds up, without the
+// screens' rebuild after each change.
+void withoutScreens(benchmark::State &state) {
+    Program &shown = program();
+    shown.shell.reset();
+    int next = 0;
+    for (auto _ : state) {
+        shown.controller->lock();
+        StallMeter unlocking;
+        const Stopwatch watch;
+        unlocking.start();
+        test::awaitTask(shown.controller->unlock(realisticPassword()));
+        unlocking.stop();
+        record(QStringLiteral("later unlocks, no screens"), unlocking);
+        const QString id = shown.controller->entries().at((next++ * 997) % mediumVault).id;
+        StallMeter saving;
+        saving.start();
+        test::awaitTask(shown.controller->toggleFavorite(id));
+        saving.stop();
+        record(QStringLiteral("each save, no screens"), saving);
+        state.SetIterationTime(watch.elapsed().wallMs / 1e3);
+    }
+}
+BENCHMARK(withoutScreens)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -126,6 +152,9 @@ int main(int argc, char **argv) {
     figures.print(QStringLiteral("first unlock"), QStringLiteral("<= 16 ms"));
     figures.print(QStringLiteral("later unlocks"), QStringLiteral("<= 16 ms"));
     figures.print(QStringLiteral("each save"), QStringLiteral("<= 16 ms"));
+    std::printf("the same without screens listening (the vault work alone):\n");
+    figures.print(QStringLiteral("later unlocks, no screens"), QStringLiteral("<= 16 ms"));
+    figures.print(QStringLiteral("each save, no screens"), QStringLiteral("<= 16 ms"));
     running.reset();
     return 0;
 }
