@@ -184,6 +184,15 @@ void sortEntries(QList<Entry> &entries) {
     entries = std::move(sorted);
 }
 
+void insertSorted(QList<Entry> &entries, Entry entry) {
+    const QString key = entry.title.toLower();
+    const auto place = std::upper_bound(
+        entries.begin(), entries.end(), key, [](const QString &title, const Entry &other) {
+            return QStringView(title).compare(other.title.toLower(), Qt::CaseSensitive) < 0;
+        });
+    entries.insert(place, std::move(entry));
+}
+
 UnlockSettings UnlockSettings::copyWith(const SettingsChanges &changes) const {
     UnlockSettings next = *this;
     if (changes.clearPin) {

@@ -64,6 +64,8 @@ QString newEntryId();
 
 // Sorts by title, case-insensitively, by UTF-16 code unit.
 void sortEntries(QList<Entry> &entries);
+// Puts the entry into a sorted list at its place in that order.
+void insertSorted(QList<Entry> &entries, Entry entry);
 
 // Empties the list, zeroing first the secret texts (user names, passwords, notes, earlier
 // passwords) that no other list or copy still holds.

@@ -1,5 +1,7 @@
 #include "heap.h"
 
+#include <QThreadPool>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -8,7 +10,9 @@ namespace sepal {
 
 void releaseFreeHeap() {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    // On a pool thread: walking a large heap takes a few milliseconds that the screen should not
+    // wait for.
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
 }
 

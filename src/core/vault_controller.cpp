@@ -110,8 +110,7 @@ void VaultController::_applyPayload(Payload payload, const KdfParams &kdf) {
     _kdf = kdf;
     _settings = std::move(payload.settings);
     // Sorted already on the worker.
-    _entries = std::move(payload.entries);
-    _health.reset();
+    _setSortedEntries(std::move(payload.entries));
     _status = VaultStatus::unlocked;
     releaseFreeHeap();
 }
@@ -205,6 +204,10 @@ QCoro::Task<> VaultController::setCheckUpdates(bool value) {
 
 void VaultController::_setEntries(QList<Entry> entries) {
     sortEntries(entries);
+    _setSortedEntries(std::move(entries));
+}
+
+void VaultController::_setSortedEntries(QList<Entry> entries) {
     _entries = std::move(entries);
     _health.reset();
 }

@@ -116,6 +116,9 @@ private:
     void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);
+    // For a list in the order of sortEntries already: sorting a large vault for every edit would
+    // stall the screen.
+    void _setSortedEntries(QList<Entry> entries);
 
     static QByteArray _hashPin(const QString &pin, const QByteArray &salt);
     QCoro::Task<bool> _quickOpen();

@@ -18,13 +18,9 @@ QCoro::Task<> VaultController::upsert(Entry entry) {
     if (_status != VaultStatus::unlocked)
         co_return;
     QList<Entry> entries = _entries;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&entry](const Entry &e) { return e.id == entry.id; });
-    if (found != entries.end())
-        *found = std::move(entry);
-    else
-        entries.append(std::move(entry));
-    _setEntries(std::move(entries));
+    entries.removeIf([&entry](const Entry &e) { return e.id == entry.id; });
+    insertSorted(entries, std::move(entry));
+    _setSortedEntries(std::move(entries));
     _notify();
     co_await _save();
 }
@@ -34,7 +30,7 @@ QCoro::Task<> VaultController::remove(QString id) {
         co_return;
     QList<Entry> entries = _entries;
     entries.removeIf([&id](const Entry &entry) { return entry.id == id; });
-    _setEntries(std::move(entries));
+    _setSortedEntries(std::move(entries));
     _notify();
     co_await _save();
 }

@@ -87,6 +87,36 @@ private slots:
         QCOMPARE(h.controller.byId(a.id)->title, u"z"_s);
     }
 
+    // An edit puts the entry at its place without sorting the whole list again.
+    void upsertMovesARenamedEntryToItsPlace_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("to the front")
+            << u"d"_s << u"A"_s << QStringList{u"A"_s, u"b"_s, u"c"_s, u"e"_s};
+        QTest::newRow("to the middle")
+            << u"b"_s << u"Cc"_s << QStringList{u"c"_s, u"Cc"_s, u"d"_s, u"e"_s};
+        QTest::newRow("to the end")
+            << u"b"_s << u"zz"_s << QStringList{u"c"_s, u"d"_s, u"e"_s, u"zz"_s};
+        QTest::newRow("same place")
+            << u"c"_s << u"C"_s << QStringList{u"b"_s, u"C"_s, u"d"_s, u"e"_s};
+    }
+    void upsertMovesARenamedEntryToItsPlace() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, order);
+        Harness h;
+        QList<Entry> entries;
+        for (const QString &title : {u"e"_s, u"c"_s, u"b"_s, u"d"_s})
+            entries.append(h.make(title));
+        QCoro::waitFor(h.controller.addAll(entries));
+        Entry renamed = *std::find_if(entries.begin(), entries.end(),
+                                      [&](const Entry &e) { return e.title == from; });
+        renamed.title = to;
+        QCoro::waitFor(h.controller.upsert(renamed));
+        QCOMPARE(h.titles(), order);
+    }
+
     void savedChangesReopen() {
         Harness h;
         const Entry a = h.make(u"a"_s);
