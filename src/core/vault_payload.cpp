@@ -28,6 +28,17 @@ VaultPayload readPayload(QByteArray utf8) {
 void writePayload(SecretStringBuffer &buffer, const QList<Entry> &entries,
                   const UnlockSettings &settings, const DateTime &savedAt) {
     ZoneOffsets::reloadLocal();
+    // About the final size at once: each step of a growing buffer copies the text and zeroes the
+    // old block, and a large vault would take many steps.
+    std::size_t estimate = 256;
+    for (const auto &entry : entries) {
+        estimate +=
+            260 + std::size_t(entry.id.size() + entry.title.size() + entry.username.size() +
+                              entry.password.size() + entry.url.size() + entry.notes.size());
+        for (const auto &earlier : entry.history)
+            estimate += 60 + std::size_t(earlier.password.size());
+    }
+    buffer.Reserve(estimate + estimate / 8);
     JsonWriter writer(buffer);
     writer.StartObject();
     writer.Key("entries");
