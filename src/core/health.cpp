@@ -26,6 +26,19 @@ int penaltyTenths(IssueSet issues) {
     return std::min(tenths, 10);
 }
 
+IssueSet judge(const Entry &entry, bool reused, DateTime cutOff) {
+    IssueSet issues;
+    if (estimateStrength(entry.password) <= Strength::weak)
+        issues.insert(Issue::weak);
+    if (reused)
+        issues.insert(Issue::reused);
+    if (entry.passwordChangedAt < cutOff)
+        issues.insert(Issue::old);
+    if (entry.breachCount.value_or(0) > 0)
+        issues.insert(Issue::breached);
+    return issues;
+}
+
 } // namespace
 
 QString issueLabel(Issue issue) {
@@ -66,15 +79,7 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now) {
         if (entry.password.isEmpty())
             continue;
         ++report._total;
-        IssueSet issues;
-        if (estimateStrength(entry.password) <= Strength::weak)
-            issues.insert(Issue::weak);
-        if (uses.value(entry.password) > 1)
-            issues.insert(Issue::reused);
-        if (entry.passwordChangedAt < cutOff)
-            issues.insert(Issue::old);
-        if (entry.breachCount.value_or(0) > 0)
-            issues.insert(Issue::breached);
+        const IssueSet issues = judge(entry, uses.value(entry.password) > 1, cutOff);
         if (issues.isEmpty())
             continue;
         for (const Issue i : issues.toList())
@@ -91,6 +96,16 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now) {
         report._score = int((2 * numerator + denominator) / (2 * denominator));
     }
     return report;
+}
+
+IssueSet HealthReport::issuesOfEntry(const QList<Entry> &entries, const Entry &entry,
+                                     DateTime now) {
+    if (entry.password.isEmpty())
+        return {};
+    const bool reused = std::any_of(entries.cbegin(), entries.cend(), [&](const Entry &other) {
+        return other.id != entry.id && other.password == entry.password;
+    });
+    return judge(entry, reused, now.addUsecs(-oldAfterUsecs));
 }
 
 IssueSet HealthReport::issuesOf(const QString &id) const {

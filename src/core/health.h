@@ -43,6 +43,9 @@ public:
 
     // Entries with an empty password are not judged.
     static HealthReport analyze(const QList<Entry> &entries, DateTime now);
+    // The issues `analyze` finds for one entry of `entries`, judging only that entry's password:
+    // what a single entry's view needs, without the cost of the whole vault.
+    static IssueSet issuesOfEntry(const QList<Entry> &entries, const Entry &entry, DateTime now);
 
     // Entry id and its issues, for entries with at least one, in the order of the entry list.
     const QList<std::pair<QString, IssueSet>> &issues() const { return _issues; }

@@ -106,6 +106,11 @@ private slots:
         QVERIFY(report.issuesOf(u"clean"_s).isEmpty());
         QVERIFY(report.issuesOf(u"otherCase"_s).isEmpty());
         QVERIFY(report.issuesOf(u"unknown"_s).isEmpty());
+        // One entry judged alone agrees with the whole vault's judgement.
+        for (const Entry &entry : entries)
+            QCOMPARE(HealthReport::issuesOfEntry(entries, entry, now).toList(),
+                     report.issuesOf(entry.id).toList());
+        QVERIFY(HealthReport::issuesOfEntry(entries, login(u"blank"_s, {}), now).isEmpty());
         QCOMPARE(report.count(Issue::weak), 2);
         QCOMPARE(report.count(Issue::reused), 4);
         QCOMPARE(report.count(Issue::old), 1);

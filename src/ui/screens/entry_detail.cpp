@@ -255,7 +255,9 @@ void EntryDetail::refreshHeader(const Entry &entry) {
 
     QList<std::pair<QString, QColor AppColors::*>> pills;
     QStringList labels;
-    for (const Issue issue : _controller.health().issuesOf(entry.id).toList()) {
+    const IssueSet issues =
+        HealthReport::issuesOfEntry(_controller.entries(), entry, _controller.now());
+    for (const Issue issue : issues.toList()) {
         pills.append(
             {issueLabel(issue), issue == Issue::old ? &AppColors::warning : &AppColors::danger});
         labels.append(issueLabel(issue));
