@@ -1,16 +1,11 @@
 #include "exporter.h"
 
+#include "file_ops.h"
 #include "wipe.h"
 #include "worker.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace sepal {
 
@@ -32,14 +27,6 @@ void appendField(QString &out, const QString &field) {
     out += u'"';
 }
 
-bool syncToDisk(QFile &file) {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 void writeNewFile(const QString &path, const QByteArray &bytes) {
     const QString name = QFileInfo(path).fileName();
     const auto fail = [&name](const QString &reason) {
@@ -52,7 +39,8 @@ void writeNewFile(const QString &path, const QByteArray &bytes) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail(file.errorString());
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
+    const bool written =
+        file.write(bytes) == bytes.size() && file.flush() && files::syncHandle(file.handle());
     if (!written) {
         const QString reason = file.errorString();
         file.close();

@@ -61,6 +61,8 @@ std::error_code lastSystemError() {
     fail(what, file.errorString());
 }
 
+} // namespace
+
 bool syncHandle(int handle) {
 #ifdef Q_OS_WIN
     return _commit(handle) == 0;
@@ -68,8 +70,6 @@ bool syncHandle(int handle) {
     return ::fsync(handle) == 0;
 #endif
 }
-
-} // namespace
 
 void createPrivateDirectory(const QString &path) {
     const std::filesystem::path directory = nativePath(path);

@@ -36,6 +36,9 @@ void syncFolderOf(const QString &path);
 
 void removeIfExists(const QString &path);
 
+// Waits until what was written through the open handle is on the disk; false when it is not.
+bool syncHandle(int handle);
+
 // The file a path finally names once every symbolic link on it is followed, also when that file
 // does not exist yet; the path itself when it is no link.
 QString followLinks(const QString &path);

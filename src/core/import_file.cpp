@@ -1,5 +1,7 @@
 #include "import_file.h"
 
+#include "file_ops.h"
+
 #include "crypto.h"
 #include "wipe.h"
 #include "worker.h"
@@ -7,12 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace sepal {
 
@@ -46,14 +42,6 @@ QString decodeStrictly(const QByteArray &bytes) {
     return text;
 }
 
-bool syncToDisk(QFile &file) {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
 // Zeroes the content in place. On journaling file systems and SSDs the old blocks may survive
 // elsewhere (journal, copy-on-write, wear levelling), so this is a best effort that only makes
 // the plain text much harder to recover than a bare unlink would.
@@ -74,7 +62,7 @@ void overwriteWithZeros(const QString &path) {
         left -= chunk;
     }
     if (file.flush())
-        syncToDisk(file);
+        files::syncHandle(file.handle());
 }
 
 } // namespace

@@ -45,9 +45,24 @@ void parseObject(Document &document, const QByteArray &bytes, const std::string 
     requireObject(document, what);
 }
 
+// Whether the text ends inside a multi-byte character. The in-place reader takes such a
+// character's remaining bytes without looking for the end, so it would read past the buffer.
+bool endsInsideCharacter(const QByteArray &bytes) {
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (byte < 0x80)
+            return false;
+        if (byte >= 0xC0)
+            return (byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2) > back;
+    }
+    return false;
+}
+
 template <typename Document>
 void parseObjectInPlace(Document &document, QByteArray &bytes, const std::string &what) {
     refuseNulAndMark(bytes, what);
+    if (endsInsideCharacter(bytes))
+        throw FormatError(what + " is not valid UTF-8");
     // QByteArray keeps a NUL after its bytes, where the in-place reader stops.
     document.template ParseInsitu<strictFlags>(bytes.data());
     requireObject(document, what);

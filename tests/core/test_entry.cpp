@@ -1,4 +1,5 @@
 #include "core/entry.h"
+#include "core/vault_payload.h"
 
 #include <QTest>
 
@@ -183,6 +184,28 @@ private slots:
         QFETCH(QByteArray, json);
         const auto document = parse(json);
         QVERIFY_THROWS_EXCEPTION(FormatError, Entry::fromJson(document));
+    }
+
+    // The content is read in place; one cut short inside a character must not make the reader
+    // run past its end.
+    void payloadCutInsideACharacterIsRefused_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("2-byte lead") << QByteArray("{\"entries\":[],\"x\":\"\xc3");
+        QTest::newRow("3-byte, 1 of 3") << QByteArray("{\"7n\xe2");
+        QTest::newRow("3-byte, 2 of 3") << QByteArray("{\"7n\xe2\x82");
+        QTest::newRow("4-byte, 1 of 4") << QByteArray("{\"7n\xf4");
+        QTest::newRow("4-byte, 3 of 4") << QByteArray("{\"7n\xf0\x9f\x98");
+    }
+
+    void payloadCutInsideACharacterIsRefused() {
+        QFETCH(QByteArray, text);
+        try {
+            readPayload(text);
+            QFAIL("a cut payload was read");
+        } catch (const FormatError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("The vault's content is not valid UTF-8"));
+        }
     }
 
     void editKeepsPasswordStateWhenPasswordUnchanged() {
