@@ -1,9 +1,11 @@
 #include "crypto.h"
 
 #include "wipe.h"
+#include "worker.h"
 
 #include <QStringDecoder>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <climits>
@@ -136,5 +138,13 @@ QString open(const SecretKey &key, const Sealed &sealed) {
 }
 
 } // namespace VaultCrypto
+
+namespace detail {
+
+void releaseCryptoThreadState() {
+    OPENSSL_thread_stop();
+}
+
+} // namespace detail
 
 } // namespace sepal

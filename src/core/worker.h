@@ -22,9 +22,16 @@ template <typename R> struct WorkerOutcome {
 };
 template <> struct WorkerOutcome<void> { std::exception_ptr error; };
 
+// Frees what the crypto library keeps per thread (its error queue, random generators). Pool
+// threads can outlive the program's last use of them, and that state would never be freed.
+void releaseCryptoThreadState();
+
 template <typename F, typename R = std::invoke_result_t<F &>>
 QFuture<WorkerOutcome<R>> startOnWorker(F work) {
     return QtConcurrent::run([work = std::move(work)]() mutable -> WorkerOutcome<R> {
+        struct Release {
+            ~Release() { releaseCryptoThreadState(); }
+        } release;
         try {
             if constexpr (std::is_void_v<R>) {
                 work();
