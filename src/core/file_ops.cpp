@@ -117,6 +117,12 @@ qint64 systemWrite(int handle, const char *data, qint64 size) {
 #endif
 }
 
+bool systemLink(const QString &from, const QString &to) {
+    std::error_code error;
+    std::filesystem::create_hard_link(nativePath(from), nativePath(to), error);
+    return !error;
+}
+
 void writeDurably(const QString &path, const QByteArray &bytes, const WriteCall &write) {
     const QString what = QStringLiteral("Could not write %1").arg(nameOf(path));
     QFile file(path);
@@ -160,6 +166,23 @@ void copyDurably(const QString &from, const QString &to, const WriteCall &write)
     writeDurably(to, read(from), write);
 }
 
+void linkOrCopy(const QString &from, const QString &to, const Disk &disk) {
+    if (!disk.link(from, to)) {
+        copyDurably(from, to, disk.write);
+        return;
+    }
+    // A file put in place by hand may be open to others; the linked name must not be.
+    std::error_code error;
+    std::filesystem::permissions(
+        nativePath(to), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(nativePath(to), ignored);
+        fail(QStringLiteral("Could not write %1").arg(nameOf(to)), error);
+    }
+}
+
 void renameOver(const QString &from, const QString &to) {
     std::error_code error;
     std::filesystem::rename(nativePath(from), nativePath(to), error);
@@ -195,6 +218,11 @@ void removeIfExists(const QString &path) {
     std::filesystem::remove(nativePath(path), error);
     if (error)
         fail(QStringLiteral("Could not delete %1").arg(nameOf(path)), error);
+}
+
+bool sameFile(const QString &first, const QString &second) {
+    std::error_code error;
+    return std::filesystem::equivalent(nativePath(first), nativePath(second), error) && !error;
 }
 
 QString followLinks(const QString &path) {

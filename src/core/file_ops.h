@@ -15,6 +15,17 @@ namespace sepal::files {
 using WriteCall = std::function<qint64(int handle, const char *data, qint64 size)>;
 qint64 systemWrite(int handle, const char *data, qint64 size);
 
+// Gives the file at `from` the second name `to`: false when the file system cannot, as FAT and
+// some network shares cannot. Tests stand in such a file system.
+using LinkCall = std::function<bool(const QString &from, const QString &to)>;
+bool systemLink(const QString &from, const QString &to);
+
+// How the vault files reach the disk.
+struct Disk {
+    WriteCall write = systemWrite;
+    LinkCall link = systemLink;
+};
+
 // Creates the folder and missing parents; the folder itself, also when it already existed, only
 // for its owner (0700).
 void createPrivateDirectory(const QString &path);
@@ -28,6 +39,11 @@ void writeDurably(const QString &path, const QByteArray &bytes,
 
 void copyDurably(const QString &from, const QString &to, const WriteCall &write = systemWrite);
 
+// Makes `to` a file with the content of `from`, only for its owner: a second name for the same
+// file where the disk allows it, since that writes nothing; else a durable copy. `to` must not
+// exist.
+void linkOrCopy(const QString &from, const QString &to, const Disk &disk);
+
 // Moves `from` over `to` in one step, then makes the rename itself durable.
 void replace(const QString &from, const QString &to);
 // The two halves of `replace`.
@@ -35,6 +51,9 @@ void renameOver(const QString &from, const QString &to);
 void syncFolderOf(const QString &path);
 
 void removeIfExists(const QString &path);
+
+// Whether both paths name one existing file.
+bool sameFile(const QString &first, const QString &second);
 
 // Waits until what was written through the open handle is on the disk; false when it is not.
 bool syncHandle(int handle);

@@ -79,32 +79,34 @@ QCoro::Task<SavePaths> prepareDirectory(const QString &directory) {
     });
 }
 
-QCoro::Task<QByteArray> writeTemporary(const SavePaths &paths, const VaultEnvelope &envelope,
-                                       const files::WriteCall &write) {
+QCoro::Task<> writeTemporary(const SavePaths &paths, const VaultEnvelope &envelope,
+                             const files::WriteCall &write) {
     return runOnWorker([temporary = paths.temporary, envelope, write] {
-        QByteArray bytes = envelope.toJsonBytes();
-        files::writeDurably(temporary, bytes, write);
-        return bytes;
+        files::writeDurably(temporary, envelope.toJsonBytes(), write);
     });
 }
 
 // The backup, too, is replaced only by a rename, so a crash or a full disk never leaves half a
-// backup.
-void replaceBackup(const SavePaths &paths, const QByteArray &bytes, const files::WriteCall &write) {
-    files::writeDurably(paths.backupTemporary, bytes, write);
-    files::replace(paths.backupTemporary, paths.backup);
+// backup. Its folder is flushed by the rename of the vault file that follows.
+void replaceBackup(const SavePaths &paths, const QString &source, const files::Disk &disk) {
+    // After a change of master password both names lead to one file; a rename between two names
+    // of one file does nothing and would leave the temporary name behind.
+    if (files::sameFile(source, paths.backup))
+        return;
+    files::removeIfExists(paths.backupTemporary);
+    files::linkOrCopy(source, paths.backupTemporary, disk);
+    files::renameOver(paths.backupTemporary, paths.backup);
 }
 
-QCoro::Task<> backUpVault(const SavePaths &paths, const files::WriteCall &write) {
-    return runOnWorker([paths, write] {
+QCoro::Task<> backUpVault(const SavePaths &paths, const files::Disk &disk) {
+    return runOnWorker([paths, disk] {
         if (QFileInfo::exists(paths.vault))
-            replaceBackup(paths, files::read(paths.vault), write);
+            replaceBackup(paths, paths.vault, disk);
     });
 }
 
-QCoro::Task<> backUpNewVault(const SavePaths &paths, const QByteArray &bytes,
-                             const files::WriteCall &write) {
-    return runOnWorker([paths, bytes, write] { replaceBackup(paths, bytes, write); });
+QCoro::Task<> backUpNewVault(const SavePaths &paths, const files::Disk &disk) {
+    return runOnWorker([paths, disk] { replaceBackup(paths, paths.temporary, disk); });
 }
 
 QCoro::Task<> moveIntoPlace(const SavePaths &paths) {
@@ -114,13 +116,14 @@ QCoro::Task<> moveIntoPlace(const SavePaths &paths) {
 // After a change of master password the backup is already under the new one; the rename of the
 // vault file is the one step that makes the change. If it fails, the backup goes back under the
 // old password, so the failure the caller hears of has changed nothing.
-QCoro::Task<> moveIntoPlaceOrRestoreBackup(const SavePaths &paths, const files::WriteCall &write) {
-    return runOnWorker([paths, write] {
+QCoro::Task<> moveIntoPlaceOrRestoreBackup(const SavePaths &paths, const files::Disk &disk) {
+    return runOnWorker([paths, disk] {
         try {
             files::renameOver(paths.temporary, paths.vault);
         } catch (const std::exception &) {
             try {
-                replaceBackup(paths, files::read(paths.vault), write);
+                replaceBackup(paths, paths.vault, disk);
+                files::syncFolderOf(paths.backup);
             } catch (const std::exception &) {
                 // The vault file still opens with the old password; that is what counts.
             }
@@ -167,21 +170,21 @@ QCoro::Task<VaultEnvelope> VaultStore::read() const {
 
 QCoro::Task<> VaultStore::write(VaultEnvelope envelope, bool rekeyed) const {
     const FaultHook hook = _faultHook;
-    const files::WriteCall write = _writeCall;
+    const files::Disk disk = _disk;
 
     const SavePaths paths = co_await prepareDirectory(directory());
     reach(hook, WriteStep::directoryReady);
-    const QByteArray bytes = co_await writeTemporary(paths, envelope, write);
+    co_await writeTemporary(paths, envelope, disk.write);
     reach(hook, WriteStep::tempWritten);
     // After a change of master password no copy under the old one may stay behind, so the backup
     // then holds the new file; it is written first, so the vault file changes last.
     if (rekeyed)
-        co_await backUpNewVault(paths, bytes, write);
+        co_await backUpNewVault(paths, disk);
     else
-        co_await backUpVault(paths, write);
+        co_await backUpVault(paths, disk);
     reach(hook, WriteStep::backupCopied);
     if (rekeyed)
-        co_await moveIntoPlaceOrRestoreBackup(paths, write);
+        co_await moveIntoPlaceOrRestoreBackup(paths, disk);
     else
         co_await moveIntoPlace(paths);
     reach(hook, WriteStep::renamed);
@@ -221,7 +224,7 @@ QCoro::Task<std::optional<QMap<QString, QString>>> VaultStore::readTouchId() con
 QCoro::Task<> VaultStore::writeTouchId(QMap<QString, QString> blob) const {
     // The folder exists once the vault does; it is deliberately not created here.
     return runOnWorker(
-        [path = pathIn(directory(), touchIdName), blob = std::move(blob), write = _writeCall] {
+        [path = pathIn(directory(), touchIdName), blob = std::move(blob), write = _disk.write] {
             files::writeDurably(path + temporarySuffix, touchIdToJson(blob), write);
             files::replace(path + temporarySuffix, path);
         });

@@ -53,12 +53,14 @@ public:
     // Called after each step of `write`; a hook that throws aborts the save there.
     void setFaultHook(FaultHook hook) { _faultHook = std::move(hook); }
     // Every write to a file goes through this call.
-    void setWriteCall(files::WriteCall write) { _writeCall = std::move(write); }
+    void setWriteCall(files::WriteCall write) { _disk.write = std::move(write); }
+    // Every second name for a file is made through this call.
+    void setLinkCall(files::LinkCall link) { _disk.link = std::move(link); }
 
 private:
     std::function<QString()> _baseDirectory;
     FaultHook _faultHook;
-    files::WriteCall _writeCall = files::systemWrite;
+    files::Disk _disk;
 };
 
 } // namespace sepal

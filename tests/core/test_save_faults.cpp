@@ -79,10 +79,17 @@ Entry entryTitled(const QString &title, const DateTime &now) {
     return Entry::create(title, QStringLiteral("user"), QStringLiteral("pw-") + title, {}, {}, now);
 }
 
+bool refuseLink(const QString &, const QString &) {
+    return false;
+}
+
 // A controller whose every write goes to `disk`.
-std::unique_ptr<VaultController> controllerOn(const QString &directory, const FillingDisk &disk) {
+std::unique_ptr<VaultController> controllerOn(const QString &directory, const FillingDisk &disk,
+                                              bool links = true) {
     VaultStore store([directory] { return directory; });
     store.setWriteCall(disk.call());
+    if (!links)
+        store.setLinkCall(refuseLink);
     return std::make_unique<VaultController>(
         VaultControllerOptions{.store = std::move(store), .kdfFactory = fastKdf});
 }
@@ -95,21 +102,28 @@ class TestSaveFaults : public QObject {
 private slots:
     void fullDiskAtEachWriteStep_data() {
         QTest::addColumn<bool>("rekeyed");
+        QTest::addColumn<bool>("links");
         QTest::addColumn<qint64>("room");
+        // The file the save fails at; none when it succeeds.
         QTest::addColumn<QString>("failingFile");
-        // Every envelope here has the same length; the save writes the new file, then the backup.
+        // Every envelope here has the same length. The save writes the new file; the backup is a
+        // second name for a file where the disk allows that, else a copy written after it.
         const qint64 file = generation('0').toJsonBytes().size();
         for (const bool rekeyed : {false, true}) {
-            const char *kind = rekeyed ? "rekeyed" : "plain";
-            const auto row = [&](const char *name, qint64 room, const char *failing) {
-                QTest::addRow("%s, %s", kind, name) << rekeyed << room << QString(failing);
-            };
-            row("no room", 0, "vault.tesk.tmp");
-            row("half the new file", file / 2, "vault.tesk.tmp");
-            row("new file but one byte", file - 1, "vault.tesk.tmp");
-            row("new file exactly", file, "vault.tesk.bak.tmp");
-            row("half the backup", file + file / 2, "vault.tesk.bak.tmp");
-            row("backup but one byte", 2 * file - 1, "vault.tesk.bak.tmp");
+            for (const bool links : {true, false}) {
+                const auto row = [&](const char *name, qint64 room, const char *failing) {
+                    QTest::addRow("%s, %s, %s", rekeyed ? "rekeyed" : "plain",
+                                  links ? "links" : "no links", name)
+                        << rekeyed << links << room << QString(failing);
+                };
+                row("no room", 0, "vault.tesk.tmp");
+                row("half the new file", file / 2, "vault.tesk.tmp");
+                row("new file but one byte", file - 1, "vault.tesk.tmp");
+                const char *backup = links ? "" : "vault.tesk.bak.tmp";
+                row("new file exactly", file, backup);
+                row("half the backup", file + file / 2, backup);
+                row("backup but one byte", 2 * file - 1, backup);
+            }
         }
     }
 
@@ -117,16 +131,26 @@ private slots:
     // content, the message names the cause, and the next save with room succeeds.
     void fullDiskAtEachWriteStep() {
         QFETCH(bool, rekeyed);
+        QFETCH(bool, links);
         QFETCH(qint64, room);
         QFETCH(QString, failingFile);
         TempVaultDir dir;
         FillingDisk disk;
         VaultStore store([path = dir.path()] { return path; });
         store.setWriteCall(disk.call());
+        if (!links)
+            store.setLinkCall(refuseLink);
         awaitTask(store.write(generation('0'), false));
         awaitTask(store.write(generation('1'), false));
 
         disk.setRoom(room);
+        if (failingFile.isEmpty()) {
+            awaitTask(store.write(generation('2'), rekeyed));
+            QCOMPARE(contents(dir.file("vault.tesk")), generation('2').toJsonBytes());
+            QCOMPARE(contents(dir.file("vault.tesk.bak")),
+                     generation(rekeyed ? '2' : '1').toJsonBytes());
+            return;
+        }
         try {
             awaitTask(store.write(generation('2'), rekeyed));
             QFAIL("a save on a full disk succeeded");
@@ -208,17 +232,20 @@ private slots:
     void failedChangeOfMasterPasswordChangesNothing_data() {
         // Room for so many files of the vault's size.
         QTest::addColumn<double>("files");
-        QTest::newRow("disk full before the new file") << 0.0;
-        QTest::newRow("disk full at the new backup") << 1.5;
+        // A disk without second names for a file copies the new file to the backup.
+        QTest::addColumn<bool>("links");
+        QTest::newRow("disk full before the new file") << 0.0 << true;
+        QTest::newRow("disk full at the new backup") << 1.5 << false;
     }
 
     // The dialog reports the failure; the old password must then still open the vault, the
     // backup and the controller, and later saves stay under it.
     void failedChangeOfMasterPasswordChangesNothing() {
         QFETCH(double, files);
+        QFETCH(bool, links);
         TempVaultDir dir;
         FillingDisk disk;
-        auto vault = controllerOn(dir.path(), disk);
+        auto vault = controllerOn(dir.path(), disk, links);
         awaitTask(vault->init());
         awaitTask(vault->create(master));
         awaitTask(vault->upsert(entryTitled("Before", vault->now())));

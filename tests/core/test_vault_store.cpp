@@ -185,6 +185,9 @@ private slots:
 
     void backupHoldsThePreviousFile() {
         write(generation('1'));
+        // As a file copied in by hand may be; its backup is private all the same.
+        QVERIFY(QFile::setPermissions(file("vault.tesk"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         write(generation('2'));
         QCOMPARE(contents(file("vault.tesk")), generation('2').toJsonBytes());
         QCOMPARE(contents(file("vault.tesk.bak")), generation('1').toJsonBytes());
@@ -198,6 +201,11 @@ private slots:
         write(generation('2'), true);
         QCOMPARE(contents(file("vault.tesk")), generation('2').toJsonBytes());
         QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
+        write(generation('3'));
+        QCOMPARE(contents(file("vault.tesk")), generation('3').toJsonBytes());
+        QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::Files),
+                 QStringList({"vault.tesk", "vault.tesk.bak"}));
     }
 
     void leftoverTemporaryFileIsReplaced() {
