@@ -22,11 +22,11 @@ qsizetype encodedSize(qsizetype byteCount) {
     return (byteCount + 2) / 3 * 4;
 }
 
-char *encodeInto(const QByteArray &bytes, char *out) {
+char *encodeInto(QByteArrayView bytes, char *out) {
     // EVP_EncodeBlock adds no line breaks but does write a terminating NUL.
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out),
-                                       reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                       int(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out),
+                        reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
     return out + length;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 #include <string_view>
@@ -15,7 +16,7 @@ QByteArray encode(const QByteArray &bytes);
 qsizetype encodedSize(qsizetype byteCount);
 // Writes the text at `out`, which has room for encodedSize(bytes.size()) + 1 bytes (a NUL follows
 // the text); gives the end of the text.
-char *encodeInto(const QByteArray &bytes, char *out);
+char *encodeInto(QByteArrayView bytes, char *out);
 
 // None for anything but canonical-alphabet, padded Base64.
 std::optional<QByteArray> decode(std::string_view text);

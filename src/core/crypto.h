@@ -4,6 +4,7 @@
 #include "secret_key.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace sepal {
@@ -54,7 +56,9 @@ struct VaultEnvelope {
     Sealed sealed;
 
     static VaultEnvelope fromJson(const rapidjson::Value &object);
-    // Compact UTF-8 JSON of the whole file.
+    // Compact UTF-8 JSON of the whole file, handed to `put` in pieces of a few hundred KiB, so that
+    // a save needs no buffer of the file's size.
+    void writeJson(const std::function<void(QByteArrayView)> &put) const;
     QByteArray toJsonBytes() const;
     // Parses a whole file; FormatError on anything that is not a valid envelope.
     static VaultEnvelope fromJsonBytes(QByteArray bytes);

@@ -124,6 +124,11 @@ bool systemLink(const QString &from, const QString &to) {
 }
 
 void writeDurably(const QString &path, const QByteArray &bytes, const WriteCall &write) {
+    writeDurably(
+        path, [&bytes](const auto &put) { put(bytes); }, write);
+}
+
+void writeDurably(const QString &path, const Content &content, const WriteCall &write) {
     const QString what = QStringLiteral("Could not write %1").arg(nameOf(path));
     QFile file(path);
     errno = 0;
@@ -140,20 +145,22 @@ void writeDurably(const QString &path, const QByteArray &bytes, const WriteCall 
     if (!file.setPermissions(ownerOnly))
         failRemoving(lastSystemError());
     // A write may take only part of the bytes; the next one then tells why (a full disk).
-    const char *next = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        errno = 0;
-        const qint64 written = write(file.handle(), next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            failRemoving(lastSystemError());
-        if (written == 0)
-            failRemoving(std::make_error_code(std::errc::no_space_on_device));
-        next += written;
-        left -= written;
-    }
+    content([&](QByteArrayView piece) {
+        const char *next = piece.data();
+        qint64 left = piece.size();
+        while (left > 0) {
+            errno = 0;
+            const qint64 written = write(file.handle(), next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                failRemoving(lastSystemError());
+            if (written == 0)
+                failRemoving(std::make_error_code(std::errc::no_space_on_device));
+            next += written;
+            left -= written;
+        }
+    });
     if (!syncHandle(file.handle()))
         failRemoving(lastSystemError());
     errno = 0;

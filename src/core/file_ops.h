@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,10 @@ QByteArray read(const QString &path);
 // Replaces the file's content and waits until it is on the disk. A file cut short by a failure
 // is removed, so a full disk is not left fuller.
 void writeDurably(const QString &path, const QByteArray &bytes,
+                  const WriteCall &write = systemWrite);
+// The same for content that hands its bytes to `put` piece by piece.
+using Content = std::function<void(const std::function<void(QByteArrayView)> &put)>;
+void writeDurably(const QString &path, const Content &content,
                   const WriteCall &write = systemWrite);
 
 void copyDurably(const QString &from, const QString &to, const WriteCall &write = systemWrite);

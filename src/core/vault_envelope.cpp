@@ -97,24 +97,30 @@ VaultEnvelope VaultEnvelope::fromJson(const rapidjson::Value &object) {
     return envelope;
 }
 
-QByteArray VaultEnvelope::toJsonBytes() const {
+void VaultEnvelope::writeJson(const std::function<void(QByteArrayView)> &put) const {
     SecretStringBuffer kdfJson;
     JsonWriter writer(kdfJson);
     kdf.toJson(writer);
-    const QByteArray nonceText = base64::encode(sealed.nonce);
-    const QByteArray macText = base64::encode(sealed.mac);
-    const QByteArray head = R"({"format":"tesk-vault","version":1,"kdf":)" + toByteArray(kdfJson) +
-                            R"(,"nonce":")" + nonceText + R"(","cipherText":")";
-    const QByteArray tail = R"(","mac":")" + macText + R"("})";
+    put(R"({"format":"tesk-vault","version":1,"kdf":)");
+    put(QByteArrayView(kdfJson.GetString(), qsizetype(kdfJson.GetSize())));
+    put(R"(,"nonce":")" + base64::encode(sealed.nonce) + R"(","cipherText":")");
 
-    // The cipher text, nearly all of the file, is encoded straight into its place; Base64 needs no
-    // escaping.
+    // The cipher text is nearly all of the file; Base64 needs no escaping.
+    constexpr qsizetype chunkBytes = 3 * 64 * 1024;
+    QByteArray text(base64::encodedSize(chunkBytes) + 1, Qt::Uninitialized);
+    const QByteArrayView cipherText(sealed.cipherText);
+    for (qsizetype from = 0; from < cipherText.size(); from += chunkBytes) {
+        const char *end = base64::encodeInto(
+            cipherText.sliced(from, qMin(chunkBytes, cipherText.size() - from)), text.data());
+        put(QByteArrayView(text.constData(), end - text.constData()));
+    }
+    put(R"(","mac":")" + base64::encode(sealed.mac) + R"("})");
+}
+
+QByteArray VaultEnvelope::toJsonBytes() const {
     QByteArray bytes;
-    bytes.reserve(head.size() + base64::encodedSize(sealed.cipherText.size()) + tail.size() + 1);
-    bytes.append(head);
-    bytes.resize(bytes.size() + base64::encodedSize(sealed.cipherText.size()));
-    base64::encodeInto(sealed.cipherText, bytes.data() + head.size());
-    bytes.append(tail);
+    bytes.reserve(base64::encodedSize(sealed.cipherText.size()) + 512);
+    writeJson([&bytes](QByteArrayView piece) { bytes.append(piece); });
     return bytes;
 }
 

@@ -82,7 +82,8 @@ QCoro::Task<SavePaths> prepareDirectory(const QString &directory) {
 QCoro::Task<> writeTemporary(const SavePaths &paths, const VaultEnvelope &envelope,
                              const files::WriteCall &write) {
     return runOnWorker([temporary = paths.temporary, envelope, write] {
-        files::writeDurably(temporary, envelope.toJsonBytes(), write);
+        files::writeDurably(
+            temporary, [&envelope](const auto &put) { envelope.writeJson(put); }, write);
     });
 }
 

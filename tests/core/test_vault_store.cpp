@@ -92,6 +92,27 @@ private slots:
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
+    // The cipher text is encoded piece by piece as it is written; each piece must join the next
+    // without padding or a lost byte.
+    void largeCipherTextRoundTrips_data() {
+        QTest::addColumn<qsizetype>("size");
+        for (const qsizetype size : {196607, 196608, 196609, 1048577})
+            QTest::addRow("%lld bytes", qlonglong(size)) << size;
+    }
+
+    void largeCipherTextRoundTrips() {
+        QFETCH(qsizetype, size);
+        VaultEnvelope envelope = fixture();
+        envelope.sealed.cipherText.resize(size);
+        for (qsizetype i = 0; i < size; ++i)
+            envelope.sealed.cipherText[i] = char((i * 7919) >> 3);
+        write(envelope);
+        QByteArray expected = fixtureJson;
+        expected.replace("c2VhbGVk", envelope.sealed.cipherText.toBase64());
+        QVERIFY(contents(file("vault.tesk")) == expected);
+        QVERIFY(test::awaitTask(_store->read()).sealed.cipherText == envelope.sealed.cipherText);
+    }
+
     void laterVersionsReadAlike() {
         QByteArray version2 = fixtureJson;
         version2.replace(R"("version":1)", R"("version":2)");
