@@ -68,6 +68,19 @@ struct Region {
 constexpr std::size_t maxRegions = 16384;
 Region regions[maxRegions];
 
+// AddressSanitizer's shadow of all memory: terabytes of address space, and never a copy of text.
+bool isSanitizerShadow(quintptr start, quintptr end) {
+#if defined(__SANITIZE_ADDRESS__) && defined(__x86_64__)
+    constexpr quintptr shadowStart = 0x00007fff8000;
+    constexpr quintptr shadowEnd = 0x10007fff8000;
+    return start >= shadowStart && end <= shadowEnd;
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+    return false;
+#endif
+}
+
 // Private writable memory that is not a file (the heap, thread stacks, anonymous mappings),
 // without [skipStart, skipEnd). `text` is scratch space for /proc/self/maps.
 std::size_t findRegions(char *text, std::size_t capacity, quintptr skipStart, quintptr skipEnd) {
@@ -103,7 +116,8 @@ std::size_t findRegions(char *text, std::size_t capacity, quintptr skipStart, qu
         }
         const bool anonymous = !path || *path == '\0' || std::strcmp(path, "[heap]") == 0 ||
                                std::strcmp(path, "[stack]") == 0;
-        if (perms[0] == 'r' && perms[1] == 'w' && perms[3] == 'p' && anonymous) {
+        if (perms[0] == 'r' && perms[1] == 'w' && perms[3] == 'p' && anonymous &&
+            !isSanitizerShadow(start, end)) {
             add(start, std::min(end, skipStart));
             add(std::max(start, skipEnd), end);
         }
