@@ -34,6 +34,7 @@ struct Program {
     QTemporaryDir directory;
     std::unique_ptr<VaultController> controller;
     std::unique_ptr<AppShell> shell;
+    bool unlockedBefore = false;
 
     Program() {
         writeRealisticVault(directory.path(), mediumVault, realKdf());
@@ -42,10 +43,40 @@ struct Program {
             .clearClipboard = [] {},
         });
         test::awaitTask(controller->init());
+        showShell();
+    }
+
+    void showShell() {
         shell = std::make_unique<AppShell>(*controller);
         shell->resize(1120, 720);
         shell->show();
-        QTest::qWait(300);
+        spinEventLoop(300);
+    }
+
+    // Locked, with the unlock screen settled; measured from Return in its field until the home
+    // screen has faded in.
+    void unlockOnScreen(StallMeter *meter = nullptr) {
+        if (!shell)
+            showShell();
+        if (controller->status() == VaultStatus::unlocked)
+            controller->lock();
+        spinEventLoop(300);
+        auto *screen = qobject_cast<UnlockScreen *>(shell->currentScreen());
+        screen->field()->setText(realisticPassword());
+        if (meter)
+            meter->start();
+        QTest::keyClick(screen->field()->editor(), Qt::Key_Return);
+        spinEventLoop(60'000, [this] { return shell->currentKey() == QStringLiteral("home"); });
+        spinEventLoop(AppShell::crossFadeMs + 20);
+        if (meter)
+            meter->stop();
+        unlockedBefore = true;
+    }
+
+    // What every benchmark but the first unlock starts from: a process that has unlocked once.
+    void unlockedOnce() {
+        if (!unlockedBefore)
+            unlockOnScreen();
     }
 };
 
@@ -65,19 +96,9 @@ void record(const QString &name, const StallMeter &meter) {
 void unlockOnScreen(benchmark::State &state, const QString &name) {
     Program &shown = program();
     for (auto _ : state) {
-        if (shown.controller->status() == VaultStatus::unlocked)
-            shown.controller->lock();
-        QTest::qWait(300);
-        auto *screen = qobject_cast<UnlockScreen *>(shown.shell->currentScreen());
-        screen->field()->setText(realisticPassword());
         StallMeter meter;
         const Stopwatch watch;
-        meter.start();
-        QTest::keyClick(screen->field()->editor(), Qt::Key_Return);
-        while (shown.shell->currentKey() != QStringLiteral("home"))
-            QTest::qWait(1);
-        QTest::qWait(AppShell::crossFadeMs + 20);
-        meter.stop();
+        shown.unlockOnScreen(&meter);
         record(name, meter);
         state.SetIterationTime(watch.elapsed().wallMs / 1e3);
     }
@@ -89,6 +110,7 @@ void firstUnlock(benchmark::State &state) {
 BENCHMARK(firstUnlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void laterUnlocks(benchmark::State &state) {
+    program().unlockedOnce();
     unlockOnScreen(state, QStringLiteral("later unlocks"));
 }
 BENCHMARK(laterUnlocks)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -96,6 +118,9 @@ BENCHMARK(laterUnlocks)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillis
 // A favourite mark toggled, as the list's star does: the change is shown, then saved.
 void eachSave(benchmark::State &state) {
     Program &shown = program();
+    shown.unlockedOnce();
+    if (shown.controller->status() != VaultStatus::unlocked)
+        shown.unlockOnScreen();
     int next = 0;
     for (auto _ : state) {
         const QString id = shown.controller->entries().at((next++ * 997) % mediumVault).id;
@@ -106,7 +131,7 @@ void eachSave(benchmark::State &state) {
         meter.stop();
         record(QStringLiteral("each save"), meter);
         state.SetIterationTime(watch.elapsed().wallMs / 1e3);
-        QTest::qWait(50);
+        spinEventLoop(50);
     }
 }
 BENCHMARK(eachSave)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -115,6 +140,7 @@ BENCHMARK(eachSave)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecon
 // screens' rebuild after each change.
 void withoutScreens(benchmark::State &state) {
     Program &shown = program();
+    shown.unlockedOnce();
     shown.shell.reset();
     int next = 0;
     for (auto _ : state) {

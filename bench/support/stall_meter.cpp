@@ -1,5 +1,7 @@
 #include "stall_meter.h"
 
+#include <QEventLoop>
+
 #include <algorithm>
 #include <ctime>
 
@@ -43,6 +45,26 @@ void StallMeter::tick() {
     _longestCpuNs = std::max(_longestCpuNs, cpu - _lastCpuNs);
     _lastWallNs = wall;
     _lastCpuNs = cpu;
+}
+
+bool spinEventLoop(int ms, const std::function<bool()> &done) {
+    QEventLoop loop;
+    bool finished = false;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done && done()) {
+            finished = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    if (done && done())
+        return true;
+    if (done)
+        check.start(1);
+    loop.exec();
+    return finished;
 }
 
 } // namespace sepal::bench

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <functional>
+
 namespace sepal::bench {
 
 // Ticks every millisecond on the thread that owns it and records the longest gap between two
@@ -28,5 +30,10 @@ private:
     qint64 _longestWallNs = 0;
     qint64 _longestCpuNs = 0;
 };
+
+// Runs the event loop for `ms`, or until `done` holds (checked every millisecond; false when the
+// time ran out first). Unlike QTest::qWait, it never naps between turns, a gap that a StallMeter
+// running meanwhile would count as a stall.
+bool spinEventLoop(int ms, const std::function<bool()> &done = {});
 
 } // namespace sepal::bench

@@ -188,9 +188,82 @@ private slots:
         awaitTask(h.controller().setCheckUpdates(false));
         h.controller().lock();
         QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
-        QTest::qWait(20);
+        QTest::qWait(400);
         QCOMPARE(h.updateChecks, 2);
         QVERIFY(!h.home()->sidebar()->banner());
+    }
+
+    // The home screen is built while the vault is locked, so the unlock only fills it in; one
+    // built at the unlock (the vault opened before it was ready) must look and act the same.
+    void theHomeScreenOpensAlikeBuiltAheadOrAtTheUnlock_data() {
+        QTest::addColumn<bool>("builtAhead");
+        QTest::newRow("built at the unlock") << false;
+        QTest::newRow("built while locked") << true;
+    }
+
+    void theHomeScreenOpensAlikeBuiltAheadOrAtTheUnlock() {
+        QFETCH(bool, builtAhead);
+        HomeHarness h(longIdle);
+        h.add(QStringLiteral("Beta"), QStringLiteral("bea"), QStringLiteral("sayang1"));
+        h.add(QStringLiteral("Alpha"), QStringLiteral("ana"), QStringLiteral("Vq7#pLm2!xRt9@wZ"),
+              {}, true);
+        QTRY_COMPARE(h.updateChecks, 1);
+        h.controller().lock();
+        QPointer<HomeScreen> ahead;
+        if (builtAhead) {
+            // Once the old screen has faded out: one home screen, hidden, holding nothing.
+            QTRY_VERIFY(h.shell.findChildren<HomeScreen *>().size() == 1 &&
+                        !h.shell.findChild<HomeScreen *>()->isVisible());
+            ahead = h.shell.findChild<HomeScreen *>();
+            QCOMPARE(ahead->listPane()->model()->rowCount(), 0);
+            QVERIFY(!ahead->detailPane()->detail());
+            QVERIFY(!ahead->isIdleTimerActive());
+        }
+        QCOMPARE(h.shell.currentKey(), QStringLiteral("locked"));
+        QCOMPARE(h.updateChecks, 1);
+
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QVERIFY(h.home());
+        if (builtAhead)
+            QCOMPARE(h.home(), ahead.data());
+        QVERIFY(h.home()->isVisible());
+        QCOMPARE(h.tiles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Alpha"));
+        QVERIFY(h.home()->detailPane()->detail());
+        QCOMPARE(h.home()->sidebar()->countText(Section::all), QStringLiteral("2"));
+        QCOMPARE(h.home()->sidebar()->countText(Section::favorites), QStringLiteral("1"));
+        QTRY_COMPARE(h.home()->sidebar()->countText(Section::health), QStringLiteral("1"));
+        QVERIFY(h.home()->isIdleTimerActive());
+        QCOMPARE(QApplication::focusWidget(), h.home());
+        // The keyboard map acts at once.
+        h.press(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(h.search()->hasEditorFocus());
+        h.press(Qt::Key_Down);
+        h.press(Qt::Key_Down);
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Beta"));
+        QCOMPARE(h.home()->detailPane()->detail()->entry()->title, QStringLiteral("Beta"));
+        // The update feed is asked once for this appearance.
+        QTRY_COMPARE(h.updateChecks, 2);
+        QTest::qWait(400);
+        QCOMPARE(h.updateChecks, 2);
+    }
+
+    // Options set while a home screen waits, built, for the unlock reach the screen shown.
+    void optionsSetWhileLockedReachTheNextHomeScreen() {
+        HomeHarness h(longIdle);
+        h.controller().lock();
+        QTRY_VERIFY(h.shell.findChildren<HomeScreen *>().size() == 1 &&
+                    !h.shell.findChild<HomeScreen *>()->isVisible());
+        HomeOptions options;
+        options.idleTimeout = 200ms;
+        options.checkUpdate = []() -> QCoro::Task<std::optional<AppUpdate>> {
+            co_return std::nullopt;
+        };
+        h.shell.setHomeOptions(options);
+        QTRY_VERIFY(h.shell.findChild<HomeScreen *>());
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QVERIFY(h.home()->idleRemainingMs() <= 200);
+        QTRY_COMPARE(h.controller().status(), VaultStatus::locked);
     }
 
     void theFingerprintNoticeComesOnce() {

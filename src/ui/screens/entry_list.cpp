@@ -20,6 +20,11 @@ namespace sepal {
 // Model
 
 void EntryListModel::setEntries(const QList<Entry> &entries) {
+    if (_haystacks.isEmpty()) {
+        _entries = entries;
+        _refilter(false);
+        return;
+    }
     // A change adds, removes or moves a few entries of a sorted list: walking both lists side by
     // side takes over the lower-cased texts of every entry that kept its texts, so a change in a
     // large vault does not lower every text again.
@@ -59,10 +64,18 @@ void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
 bool EntryListModel::_matches(qsizetype index) const {
     if (_favoritesOnly && !_entries[index].favorite)
         return false;
-    return _haystacks[index].matches(_query);
+    return _query.isEmpty() || _haystacks[index].matches(_query);
 }
 
 void EntryListModel::_refilter(bool narrowing) {
+    // The lower-cased texts wait for the first search: lowering every text of a large vault would
+    // hold up the list's first appearance after an unlock.
+    if (!_query.isEmpty() && _haystacks.size() != _entries.size()) {
+        _haystacks.clear();
+        _haystacks.reserve(_entries.size());
+        for (const Entry &entry : std::as_const(_entries))
+            _haystacks.append(EntrySearchText::of(entry));
+    }
     beginResetModel();
     QList<qsizetype> kept;
     if (narrowing) {

@@ -100,6 +100,13 @@ HomeDetailPane::HomeDetailPane(VaultController &controller, std::function<void()
     : QWidget(parent), _controller(controller), _onDeleted(std::move(onDeleted)),
       _stack(new QStackedLayout(this)), _empty(new EmptyDetail(this)) {
     _stack->addWidget(_empty);
+    // Built with the pane, so that showing the first entry does not wait for it.
+    _detail = new EntryDetail(_controller, _onDeleted, this);
+    _stack->addWidget(_detail);
+}
+
+EntryDetail *HomeDetailPane::detail() const {
+    return _detail && _stack->currentWidget() == _detail ? _detail.data() : nullptr;
 }
 
 void HomeDetailPane::showEntry(const std::optional<Entry> &entry, bool vaultIsEmpty) {
@@ -107,7 +114,7 @@ void HomeDetailPane::showEntry(const std::optional<Entry> &entry, bool vaultIsEm
         static_cast<EmptyDetail *>(_empty)->setVaultEmpty(vaultIsEmpty);
         _stack->setCurrentWidget(_empty);
         // A fresh detail for the next entry; later, since its own wait may be what led here.
-        if (_detail) {
+        if (_detail && _detail->entry()) {
             _detail->hide();
             _detail->deleteLater();
             _detail = nullptr;

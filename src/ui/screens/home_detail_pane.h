@@ -24,7 +24,7 @@ public:
     void showEntry(const std::optional<Entry> &entry, bool vaultIsEmpty);
 
     // Null while no entry is displayed.
-    EntryDetail *detail() const { return _detail; }
+    EntryDetail *detail() const;
     QWidget *emptyDetail() const { return _empty; }
 
 signals:

@@ -51,6 +51,9 @@ bool isListSection(Section section) {
 const QString touchIdResetNotice = QStringLiteral(
     "Touch ID dimatikan karena daftar sidik jari berubah. Aktifkan lagi di Keamanan.");
 
+// Once the screen has faded in.
+constexpr auto updateCheckDelay = std::chrono::milliseconds(300);
+
 const QString saveFailedNotice =
     QStringLiteral("Perubahan belum tersimpan: disk penuh atau folder tidak bisa ditulis. "
                    "Perubahan tetap ada di layar dan ikut tersimpan pada simpan berikutnya.");
@@ -107,9 +110,6 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
     qApp->installEventFilter(this);
 
     _refresh();
-    _resetIdle();
-    if (_controller.settings().checkUpdates)
-        _checkForUpdate();
 }
 
 HomeScreen::~HomeScreen() {
@@ -125,7 +125,8 @@ std::optional<Entry> HomeScreen::displayedEntry() const {
 }
 
 void HomeScreen::_refresh() {
-    // A lock empties the entries; the screen is on its way out and keeps what it showed.
+    // A lock empties the entries; the screen is on its way out and keeps what it showed. A screen
+    // built ahead while the vault is locked waits, empty, for the unlock.
     if (_controller.status() != VaultStatus::unlocked) {
         _idle.stop();
         return;
@@ -135,6 +136,10 @@ void HomeScreen::_refresh() {
         _list->setEntries(_controller.entries());
     _refreshCounts();
     _refreshDetail();
+    if (!_opened) {
+        _opened = true;
+        _resetIdle();
+    }
 }
 
 void HomeScreen::_refreshCounts() {
@@ -410,6 +415,12 @@ void HomeScreen::showEvent(QShowEvent *event) {
     _shownOnce = true;
     setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, &HomeScreen::_firstFrame);
+    // Starting the network takes a few milliseconds, which the screen's appearance should not
+    // wait for.
+    QTimer::singleShot(updateCheckDelay, this, [this] {
+        if (_controller.status() == VaultStatus::unlocked && _controller.settings().checkUpdates)
+            _checkForUpdate();
+    });
 }
 
 void HomeScreen::_firstFrame() {

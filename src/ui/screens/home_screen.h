@@ -95,6 +95,8 @@ private:
     quint64 _flaggedTicket = 0;
     QTimer _idle;
     bool _shownOnce = false;
+    // Filled with the vault's entries once; a screen built ahead waits for the unlock.
+    bool _opened = false;
 
     HomeSidebar *_sidebar;
     QStackedWidget *_content;

@@ -1,5 +1,6 @@
 #include "ui/shell/app_shell.h"
 
+#include "core/heap.h"
 #include "ui/controls/overlay.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
@@ -24,7 +25,18 @@ AppShell::AppShell(VaultController &controller, QWidget *parent)
     connect(_appearance, &SystemAppearance::brightnessChanged, _theme,
             &ThemeController::setBrightness);
     connect(&_controller, &VaultController::changed, this, &AppShell::rebuild);
+    // Once the lock screen has settled: the user is typing, and the UI thread is free.
+    _prepareTimer.setSingleShot(true);
+    _prepareTimer.setInterval(crossFadeMs + 100);
+    connect(&_prepareTimer, &QTimer::timeout, this, &AppShell::prepareHome);
     rebuild();
+}
+
+void AppShell::setHomeOptions(HomeOptions options) {
+    _homeOptions = std::move(options);
+    delete _preparedHome.data();
+    if (_key == keyFor(VaultStatus::locked))
+        _prepareTimer.start();
 }
 
 QString AppShell::keyFor(VaultStatus status) {
@@ -49,6 +61,13 @@ void AppShell::rebuild() {
     }
     const bool fromLoading = _key == keyFor(VaultStatus::loading);
     _key = key;
+    if (key == keyFor(VaultStatus::locked)) {
+        _prepareTimer.start();
+    } else {
+        _prepareTimer.stop();
+        if (key != keyFor(VaultStatus::unlocked))
+            delete _preparedHome.data();
+    }
     QWidget *outgoing = _screen;
     // Dialogs of the screen that goes close now, before the fade: a locked vault shows nothing
     // of itself, and what they would have given back is dropped.
@@ -78,6 +97,10 @@ QWidget *AppShell::makeScreen(VaultStatus status) {
     case VaultStatus::locked:
         return new UnlockScreen(_controller, this);
     case VaultStatus::unlocked:
+        if (HomeScreen *prepared = _preparedHome) {
+            _preparedHome = nullptr;
+            return prepared;
+        }
         return new HomeScreen(_controller, _homeOptions, this);
     }
     auto *loading = new QWidget(this);
@@ -111,8 +134,27 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
     connect(fade, &QVariantAnimation::finished, incoming, [incoming, old] {
         incoming->setGraphicsEffect(nullptr);
         delete old.data();
+        // A home screen that goes held the vault's last texts: freed only now, after the lock's
+        // own release.
+        releaseFreeHeap();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Building the home screen and its first drawing (styles, layouts, fonts, icons) take more than
+// a frame: done while the vault is locked, the unlock only fills in the entries.
+void AppShell::prepareHome() {
+    if (_preparedHome || _controller.status() != VaultStatus::locked)
+        return;
+    _preparedHome = new HomeScreen(_controller, _homeOptions, this);
+    _preparedHome->setGeometry(rect());
+    // The drawing in a later turn, so that neither step holds a keystroke for long.
+    QTimer::singleShot(0, _preparedHome, [home = _preparedHome] {
+        if (!home || home->isVisible())
+            return;
+        home->grab();
+        releaseFreeHeap();
+    });
 }
 
 void AppShell::resizeEvent(QResizeEvent *) {

@@ -4,6 +4,7 @@
 #include "ui/screens/home_screen.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace sepal {
@@ -28,7 +29,7 @@ public:
     static QString keyFor(VaultStatus status);
 
     // What the next home screens are built with (tests: a short idle time, a stand-in feed).
-    void setHomeOptions(HomeOptions options) { _homeOptions = std::move(options); }
+    void setHomeOptions(HomeOptions options);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -37,6 +38,7 @@ private:
     void rebuild();
     QWidget *makeScreen(VaultStatus status);
     void crossFade(QWidget *outgoing, QWidget *incoming);
+    void prepareHome();
 
     VaultController &_controller;
     SystemAppearance *_appearance;
@@ -44,6 +46,9 @@ private:
     QPointer<QWidget> _screen;
     QString _key;
     HomeOptions _homeOptions;
+    // The home screen built, empty and hidden, while the vault is locked.
+    QPointer<HomeScreen> _preparedHome;
+    QTimer _prepareTimer;
 };
 
 } // namespace sepal
