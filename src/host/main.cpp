@@ -11,10 +11,12 @@ int main(int argc, char *argv[]) {
 #include "command_line.h"
 #include "core/app_info.h"
 #include "core/process_hardening.h"
+#include "early_keys.h"
 #include "linux/linux_host.h"
 #include "linux/window_activation.h"
 #include "main_window.h"
 #include "single_instance.h"
+#include "startup_milestones.h"
 #include "startup_trace.h"
 
 #include <QApplication>
@@ -71,12 +73,15 @@ int main(int argc, char *argv[]) {
     sepal::MainWindow window;
     QObject::connect(&instance, &sepal::SingleInstance::activationRequested, &window,
                      [&window](const QByteArray &token) { sepal::bringToFront(window, token); });
-    // Its bus connections can wait for the first frame: a vault that starts locked needs no lock.
-    std::unique_ptr<sepal::LinuxHost> systemHost;
-    QObject::connect(&window, &sepal::MainWindow::firstFrameShown, &window,
-                     [&systemHost] { systemHost = sepal::LinuxHost::create(); });
     sepal::App app(&window);
-    sepal::traceStartup(window, app);
+    sepal::StartupMilestones milestones(window, app);
+    const sepal::EarlyKeys earlyKeys(window, milestones);
+    // Its bus connections can wait until the first screen is drawn: a vault that starts locked
+    // needs no lock, and nothing can be copied before it is open.
+    std::unique_ptr<sepal::LinuxHost> systemHost;
+    QObject::connect(&milestones, &sepal::StartupMilestones::firstScreenDrawn, &window,
+                     [&systemHost] { systemHost = sepal::LinuxHost::create(); });
+    sepal::traceStartup(milestones);
     window.showAfterFirstFrame();
     return QApplication::exec();
 }

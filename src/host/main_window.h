@@ -3,8 +3,6 @@
 #include <QSize>
 #include <QWidget>
 
-#include <functional>
-
 namespace sepal {
 
 // The program's one top-level window: 1120 x 720 logical pixels with its frame at (10, 10),
@@ -22,8 +20,8 @@ public:
 
 signals:
     void firstFrameDrawn();
-    // The shown window's first frame is on the screen; what that frame did not need (the
-    // window icon, the host's bus connections) is set up from here on.
+    // The shown window's first frame is on the screen. Told ahead of events already waiting, so
+    // that what follows the first frame cannot hold up word of it.
     void firstFrameShown();
 
 protected:
@@ -31,6 +29,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void loadIcon();
+
     bool _watchingFirstExpose = false;
 };
 

@@ -2,8 +2,35 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 using sepal::MainWindow;
+
+namespace {
+
+// Posts `work` as an ordinary queued call when the window is first exposed.
+class PostAtExpose : public QObject {
+public:
+    PostAtExpose(QWindow *window, std::function<void()> work) : _work(std::move(work)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, _work, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _work;
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -26,14 +53,28 @@ private slots:
         MainWindow window;
         QSignalSpy shown(&window, &MainWindow::firstFrameShown);
         window.showAfterFirstFrame();
+        QVERIFY(window.windowIcon().isNull());
         QVERIFY(shown.wait());
         QCOMPARE(shown.count(), 1);
-        QVERIFY(!window.windowIcon().availableSizes().isEmpty());
+        QTRY_VERIFY(!window.windowIcon().availableSizes().isEmpty());
         window.hide();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(20);
         QCOMPARE(shown.count(), 1);
+    }
+
+    // Work that was already waiting when the first frame was painted (a screen to build, say)
+    // does not hold up word of that frame.
+    void tellsOfItsFirstFrameAheadOfWaitingWork() {
+        MainWindow window;
+        QStringList order;
+        connect(&window, &MainWindow::firstFrameShown, &window, [&] { order << "frame"; });
+        window.showAfterFirstFrame();
+        QVERIFY(!window.windowHandle()->isExposed());
+        PostAtExpose waiting(window.windowHandle(), [&] { order << "waiting"; });
+        QTRY_COMPARE(order.size(), 2);
+        QCOMPARE(order, QStringList({"frame", "waiting"}));
     }
 
     // Smaller than this the home screen's panes would be cut.
