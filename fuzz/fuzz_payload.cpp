@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } catch (const sepal::FormatError &) {
         return 0;
     }
-    sepal::SecretStringBuffer buffer;
+    sepal::SecretText text;
     const auto savedAt = sepal::DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
-    sepal::writePayload(buffer, payload.entries, payload.settings, savedAt);
-    const sepal::VaultPayload again = sepal::readPayload(sepal::toByteArray(buffer));
+    sepal::writePayload(text, payload.entries, payload.settings, savedAt);
+    const sepal::VaultPayload again = sepal::readPayload(text.take());
     if (again.entries != payload.entries || !(again.settings == payload.settings))
         std::abort();
     return 0;

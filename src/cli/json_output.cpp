@@ -58,7 +58,8 @@ JsonOutput &JsonOutput::optionalNumber(const std::optional<int> &value) {
 
 void JsonOutput::print() {
     _buffer.Put('\n');
-    std::fwrite(_buffer.GetString(), 1, _buffer.GetSize(), stdout);
+    const QByteArrayView text = _buffer.view();
+    std::fwrite(text.data(), 1, std::size_t(text.size()), stdout);
     std::fflush(stdout);
 }
 

@@ -29,7 +29,7 @@ public:
     void print();
 
 private:
-    SecretStringBuffer _buffer;
+    SecretText _buffer;
     JsonWriter _writer;
 };
 

@@ -60,35 +60,34 @@ auto *bytesOf(const QByteArray &bytes) {
 
 namespace VaultCrypto {
 
-Sealed sealUtf8(const SecretKey &key, const char *plain, qsizetype size) {
+Sealed sealInPlace(const SecretKey &key, QByteArray text) {
+    // Zeroed here only on failure; on success the text has become the cipher text.
+    auto wipe = wipeOnExit(text);
     requireKey(key);
-    if (size > INT_MAX - tagBytes)
+    if (text.size() > INT_MAX - tagBytes)
         throw std::length_error("Payload too large");
 
-    Sealed sealed{randomBytes(nonceBytes), QByteArray(size, Qt::Uninitialized),
-                  QByteArray(tagBytes, Qt::Uninitialized)};
+    Sealed sealed{randomBytes(nonceBytes), {}, QByteArray(tagBytes, Qt::Uninitialized)};
     const auto context = newContext();
     check(
         EVP_EncryptInit_ex2(context.get(), aes256Gcm(), key.data(), bytesOf(sealed.nonce), nullptr),
         "init");
     int written = 0;
-    if (size > 0)
-        check(EVP_EncryptUpdate(context.get(), bytesOf(sealed.cipherText), &written,
-                                reinterpret_cast<const unsigned char *>(plain), int(size)),
+    if (!text.isEmpty())
+        check(EVP_EncryptUpdate(context.get(), bytesOf(text), &written, bytesOf(text),
+                                int(text.size())),
               "encrypt");
     int finalWritten = 0;
-    check(EVP_EncryptFinal_ex(context.get(), bytesOf(sealed.cipherText) + written, &finalWritten),
-          "finish");
+    check(EVP_EncryptFinal_ex(context.get(), bytesOf(text) + written, &finalWritten), "finish");
     check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, tagBytes, sealed.mac.data()),
           "tag");
+    wipe.dismiss();
+    sealed.cipherText = std::move(text);
     return sealed;
 }
 
 Sealed seal(const SecretKey &key, const QString &text) {
-    requireKey(key);
-    QByteArray plain = text.toUtf8();
-    const auto wipe = wipeOnExit(plain);
-    return sealUtf8(key, plain.constData(), plain.size());
+    return sealInPlace(key, text.toUtf8());
 }
 
 QByteArray openUtf8(const SecretKey &key, const Sealed &sealed) {

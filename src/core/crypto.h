@@ -2,6 +2,7 @@
 
 #include "json_document.h"
 #include "secret_key.h"
+#include "secret_text.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -18,7 +19,7 @@
 namespace sepal {
 
 // Writes into a buffer that zeroes its memory as it grows and when it goes: payloads hold secrets.
-using JsonWriter = rapidjson::Writer<SecretStringBuffer>;
+using JsonWriter = rapidjson::Writer<SecretText>;
 
 // A file or payload that is not what it must be. The message is shown to the user as is.
 class FormatError : public std::runtime_error {
@@ -77,8 +78,9 @@ SecretKey deriveKeySync(const QByteArray &passwordUtf8, const KdfParams &params)
 
 // AES-256-GCM under a 32-byte key with a fresh 12-byte nonce, empty AAD.
 Sealed seal(const SecretKey &key, const QString &text);
-// The same for text that is UTF-8 already.
-Sealed sealUtf8(const SecretKey &key, const char *plain, qsizetype size);
+// The same for UTF-8 text, encrypted where it lies: it becomes the cipher text, so a large payload
+// needs no second buffer. Zeroed if sealing fails.
+Sealed sealInPlace(const SecretKey &key, QByteArray text);
 
 // Opens and decodes strict UTF-8; WrongPasswordException when the tag does not verify.
 QString open(const SecretKey &key, const Sealed &sealed);

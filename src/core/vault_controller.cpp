@@ -19,9 +19,9 @@ namespace {
 // The payload in the clear lives only inside this call, and its buffers are zeroed on the way out.
 VaultEnvelope sealPayload(const QList<Entry> &entries, const UnlockSettings &settings,
                           const DateTime &savedAt, const SecretKey &key, const KdfParams &kdf) {
-    SecretStringBuffer buffer;
-    writePayload(buffer, entries, settings, savedAt);
-    return {kdf, VaultCrypto::sealUtf8(key, buffer.GetString(), qsizetype(buffer.GetSize()))};
+    SecretText text;
+    writePayload(text, entries, settings, savedAt);
+    return {kdf, VaultCrypto::sealInPlace(key, text.take())};
 }
 
 // Decrypting, reading and sorting grow with the vault, so they run on a worker. The key and the

@@ -98,11 +98,11 @@ VaultEnvelope VaultEnvelope::fromJson(const rapidjson::Value &object) {
 }
 
 void VaultEnvelope::writeJson(const std::function<void(QByteArrayView)> &put) const {
-    SecretStringBuffer kdfJson;
+    SecretText kdfJson;
     JsonWriter writer(kdfJson);
     kdf.toJson(writer);
     put(R"({"format":"tesk-vault","version":1,"kdf":)");
-    put(QByteArrayView(kdfJson.GetString(), qsizetype(kdfJson.GetSize())));
+    put(kdfJson.view());
     put(R"(,"nonce":")" + base64::encode(sealed.nonce) + R"(","cipherText":")");
 
     // The cipher text is nearly all of the file; Base64 needs no escaping.

@@ -25,8 +25,8 @@ VaultPayload readPayload(QByteArray utf8) {
     return payload;
 }
 
-void writePayload(SecretStringBuffer &buffer, const QList<Entry> &entries,
-                  const UnlockSettings &settings, const DateTime &savedAt) {
+void writePayload(SecretText &buffer, const QList<Entry> &entries, const UnlockSettings &settings,
+                  const DateTime &savedAt) {
     ZoneOffsets::reloadLocal();
     // About the final size at once: each step of a growing buffer copies the text and zeroes the
     // old block, and a large vault would take many steps.

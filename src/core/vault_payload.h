@@ -20,7 +20,7 @@ struct VaultPayload {
 VaultPayload readPayload(QByteArray utf8);
 
 // The payload as compact JSON in the fixed key order, into a buffer that zeroes its memory.
-void writePayload(SecretStringBuffer &buffer, const QList<Entry> &entries,
-                  const UnlockSettings &settings, const DateTime &savedAt);
+void writePayload(SecretText &buffer, const QList<Entry> &entries, const UnlockSettings &settings,
+                  const DateTime &savedAt);
 
 } // namespace sepal

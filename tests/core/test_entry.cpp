@@ -14,10 +14,10 @@ DateTime at(const char *text) {
 }
 
 QByteArray writeJson(const auto &record) {
-    SecretStringBuffer buffer;
-    JsonWriter writer(buffer);
+    SecretText text;
+    JsonWriter writer(text);
     record.toJson(writer);
-    return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));
+    return text.take();
 }
 
 rapidjson::Document parse(const QByteArray &json) {
