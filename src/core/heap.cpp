@@ -16,4 +16,15 @@ void releaseFreeHeap() {
 #endif
 }
 
+void keepFreeHeap(bool keep) {
+#ifdef __GLIBC__
+    // The allocator's own limits, fixed: it would otherwise raise them with every large block
+    // freed and keep up to 64 MiB at the end of each arena.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, keep ? 64 << 20 : 128 << 10);
+#else
+    Q_UNUSED(keep);
+#endif
+}
+
 } // namespace sepal

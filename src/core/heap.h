@@ -6,4 +6,9 @@ namespace sepal {
 // megabytes for a large vault; without this the resident size stays at its highest point.
 void releaseFreeHeap();
 
+// While a vault is open, the large buffers that a save frees are kept for the next save; while it
+// is locked, every arena hands its free tail back as soon as it is freed. releaseFreeHeap cannot
+// do that for the arenas of pool threads, where an unlock's texts are made.
+void keepFreeHeap(bool keep);
+
 } // namespace sepal

@@ -61,6 +61,7 @@ void AppShell::rebuild() {
     }
     const bool fromLoading = _key == keyFor(VaultStatus::loading);
     _key = key;
+    keepFreeHeap(key == keyFor(VaultStatus::unlocked));
     if (key == keyFor(VaultStatus::locked)) {
         _prepareTimer.start();
     } else {
