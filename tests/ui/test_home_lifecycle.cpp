@@ -1,11 +1,13 @@
 // The home screen over time: the idle lock, dialogs at a lock, failed saves, the update banner
 // and the notice after the fingerprints changed.
+#include "memory_scan.h"
 #include "ui/home_harness.h"
 #include "vault_fixture.h"
 
 #include "ui/controls/confirm_dialog.h"
 #include "ui/shell/platform.h"
 
+#include <QThreadPool>
 #include <QWheelEvent>
 
 using namespace sepal;
@@ -264,6 +266,32 @@ private slots:
         QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
         QVERIFY(h.home()->idleRemainingMs() <= 200);
         QTRY_COMPARE(h.controller().status(), VaultStatus::locked);
+    }
+
+    // The screen shares the vault's entries with the controller, which therefore cannot zero
+    // them at a lock: once the screen is gone no password is left in memory, also not the one
+    // the detail pane displayed.
+    void noPasswordOutlivesTheHomeScreenAfterALock() {
+        const Secret displayed = makeSecret();
+        const Secret listed = makeSecret();
+        const QList<QByteArray> needles{displayed.maskedUtf8, displayed.maskedUtf16,
+                                        listed.maskedUtf8, listed.maskedUtf16};
+        HomeHarness h(longIdle);
+        h.add(QStringLiteral("Mail"), QStringLiteral("ana"), reveal(displayed));
+        h.add(QStringLiteral("Bank"), QStringLiteral("ana"), reveal(listed));
+        h.controller().lock();
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        h.search()->focusEditor();
+        QTest::keyClicks(h.search()->editor(), QStringLiteral("mai"));
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Mail"));
+        QVERIFY(copiesInMemory({displayed.maskedUtf16}) > 0);
+
+        QPointer<HomeScreen> home = h.home();
+        h.controller().lock();
+        QTRY_VERIFY(!home);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(copiesInMemory(needles), 0);
     }
 
     void theFingerprintNoticeComesOnce() {

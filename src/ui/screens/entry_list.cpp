@@ -19,6 +19,12 @@ namespace sepal {
 
 // Model
 
+EntryListModel::~EntryListModel() {
+    // After a lock this may be the last copy of the vault's entries, which the controller could
+    // not zero while it was shared: zeroed here instead.
+    wipeEntries(_entries);
+}
+
 void EntryListModel::setEntries(const QList<Entry> &entries) {
     if (_haystacks.isEmpty()) {
         _entries = entries;

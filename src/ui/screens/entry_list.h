@@ -23,6 +23,7 @@ class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
+    ~EntryListModel() override;
 
     // The whole vault; filtered again with the current filter.
     void setEntries(const QList<Entry> &entries);

@@ -114,6 +114,9 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
 
 HomeScreen::~HomeScreen() {
     qApp->removeEventFilter(this);
+    // The views that share the list's texts go first, so that the list can zero them.
+    delete _tool.data();
+    delete _detailPane;
 }
 
 std::optional<Entry> HomeScreen::displayedEntry() const {
