@@ -56,7 +56,6 @@ struct VaultEnvelope {
     KdfParams kdf;
     Sealed sealed;
 
-    static VaultEnvelope fromJson(const rapidjson::Value &object);
     // Compact UTF-8 JSON of the whole file, handed to `put` in pieces of a few hundred KiB, so that
     // a save needs no buffer of the file's size.
     void writeJson(const std::function<void(QByteArrayView)> &put) const;

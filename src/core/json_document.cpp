@@ -1,6 +1,7 @@
 #include "json_document.h"
 
 #include "crypto.h"
+#include "utf8.h"
 
 #include <sodium.h>
 
@@ -15,54 +16,39 @@ namespace {
 // Each block starts with its size, so that Free, which is told none, knows what to zero.
 constexpr std::size_t headerBytes = alignof(std::max_align_t);
 
-// Strict: UTF-8 checked as it is read (overlong forms, surrogates and bytes beyond U+10FFFF
-// are refused), no byte-order mark, one JSON value, no NUL, no NaN or comments; nesting of any
-// depth without recursion.
-constexpr unsigned strictFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+// Strict: one JSON value, no NaN or comments; nesting of any depth without recursion. UTF-8 is
+// checked before, in one pass: RapidJSON's own check goes a byte at a time and turns off its
+// vector scan of strings, which the vault's long Base64 text needs.
+constexpr unsigned strictFlags = rapidjson::kParseIterativeFlag;
 
 // RapidJSON reads a NUL byte as the end of the input and would ignore what follows it; JSON allows
-// none anywhere, nor a byte-order mark.
-void refuseNulAndMark(const QByteArray &bytes, const std::string &what) {
+// none anywhere, nor a byte-order mark. Well-formed UTF-8 (no overlong forms, surrogates or bytes
+// beyond U+10FFFF) also ends no character short, so the reader, which takes a character's
+// remaining bytes without looking for the end, never runs past the text.
+void refuseNulMarkAndBadUtf8(const QByteArray &bytes, const std::string &what) {
     if (bytes.startsWith("\xEF\xBB\xBF") || bytes.contains('\0'))
         throw FormatError(what + " is not valid JSON");
+    if (!utf8::isValid(bytes.constData(), std::size_t(bytes.size())))
+        throw FormatError(what + " is not valid UTF-8");
 }
 
 template <typename Document> void requireObject(const Document &document, const std::string &what) {
-    if (document.HasParseError()) {
-        if (document.GetParseError() == rapidjson::kParseErrorStringInvalidEncoding)
-            throw FormatError(what + " is not valid UTF-8");
+    if (document.HasParseError())
         throw FormatError(what + " is not valid JSON");
-    }
     if (!document.IsObject())
         throw FormatError(what + " is not a JSON object");
 }
 
 template <typename Document>
 void parseObject(Document &document, const QByteArray &bytes, const std::string &what) {
-    refuseNulAndMark(bytes, what);
+    refuseNulMarkAndBadUtf8(bytes, what);
     document.template Parse<strictFlags>(bytes.constData(), std::size_t(bytes.size()));
     requireObject(document, what);
 }
 
-// Whether the text ends inside a multi-byte character. The in-place reader takes such a
-// character's remaining bytes without looking for the end, so it would read past the buffer.
-bool endsInsideCharacter(const QByteArray &bytes) {
-    for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
-        if (byte < 0x80)
-            return false;
-        if (byte >= 0xC0)
-            return (byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2) > back;
-    }
-    return false;
-}
-
 template <typename Document>
 void parseObjectInPlace(Document &document, QByteArray &bytes, const std::string &what) {
-    refuseNulAndMark(bytes, what);
-    if (endsInsideCharacter(bytes))
-        throw FormatError(what + " is not valid UTF-8");
+    refuseNulMarkAndBadUtf8(bytes, what);
     // QByteArray keeps a NUL after its bytes, where the in-place reader stops.
     document.template ParseInsitu<strictFlags>(bytes.data());
     requireObject(document, what);

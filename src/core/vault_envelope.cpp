@@ -44,6 +44,23 @@ QByteArray readBase64(const rapidjson::Value &object, const char *name) {
     return std::move(*decoded);
 }
 
+// The cipher text, nearly all of the file, is decoded where it lies in the file's bytes, and those
+// bytes become the cipher text: no second buffer of its size.
+QByteArray readBase64InPlace(const rapidjson::Value &object, const char *name, QByteArray &bytes) {
+    const rapidjson::Value *value = member(object, name);
+    if (!value || !value->IsString())
+        throw memberError(name, "must be a string");
+    const qsizetype offset = value->GetString() - bytes.constData();
+    const auto decoded = base64::decodeInPlace(bytes.data() + offset, value->GetStringLength());
+    if (!decoded)
+        throw memberError(name, "is not valid Base64");
+    QByteArray cipherText = std::move(bytes);
+    cipherText.truncate(offset + qsizetype(*decoded));
+    // Dropping the front of an unshared array only moves its start; nothing is copied.
+    cipherText.remove(0, offset);
+    return cipherText;
+}
+
 void writeBase64(JsonWriter &writer, const char *name, const QByteArray &bytes) {
     // Base64 needs no escaping, so the large cipher text skips the writer's escape scan.
     const QByteArray text = '"' + base64::encode(bytes) + '"';
@@ -80,23 +97,6 @@ void KdfParams::toJson(JsonWriter &writer) const {
     writer.EndObject();
 }
 
-VaultEnvelope VaultEnvelope::fromJson(const rapidjson::Value &object) {
-    if (!object.IsObject())
-        throw FormatError("Vault file is not a JSON object");
-    // Checked first, so that any other JSON file is named for what it is.
-    if (!isText(member(object, "format"), "tesk-vault"))
-        throw FormatError("Not a sepal vault");
-    const rapidjson::Value *kdf = member(object, "kdf");
-    if (!kdf)
-        throw memberError("kdf", "must be an object");
-    VaultEnvelope envelope;
-    envelope.kdf = KdfParams::fromJson(*kdf);
-    envelope.sealed.nonce = readBase64(object, "nonce");
-    envelope.sealed.cipherText = readBase64(object, "cipherText");
-    envelope.sealed.mac = readBase64(object, "mac");
-    return envelope;
-}
-
 void VaultEnvelope::writeJson(const std::function<void(QByteArrayView)> &put) const {
     SecretText kdfJson;
     JsonWriter writer(kdfJson);
@@ -125,8 +125,21 @@ QByteArray VaultEnvelope::toJsonBytes() const {
 }
 
 VaultEnvelope VaultEnvelope::fromJsonBytes(QByteArray bytes) {
-    // Read in place, so the cipher text is decoded from where it lies in the file's bytes.
-    return fromJson(parseJsonObjectInPlace(bytes, "Vault file"));
+    // Read in place: the document's strings lie inside `bytes`.
+    const rapidjson::Document document = parseJsonObjectInPlace(bytes, "Vault file");
+    // Checked first, so that any other JSON file is named for what it is.
+    if (!isText(member(document, "format"), "tesk-vault"))
+        throw FormatError("Not a sepal vault");
+    const rapidjson::Value *kdf = member(document, "kdf");
+    if (!kdf)
+        throw memberError("kdf", "must be an object");
+    VaultEnvelope envelope;
+    envelope.kdf = KdfParams::fromJson(*kdf);
+    envelope.sealed.nonce = readBase64(document, "nonce");
+    envelope.sealed.cipherText = readBase64InPlace(document, "cipherText", bytes);
+    // Its text lies outside the cipher text's, so the decoding left it whole.
+    envelope.sealed.mac = readBase64(document, "mac");
+    return envelope;
 }
 
 } // namespace sepal

@@ -5,6 +5,17 @@
 
 using namespace sepal;
 
+namespace {
+
+std::optional<QByteArray> decodedInPlace(QByteArray text) {
+    const auto size = base64::decodeInPlace(text.data(), std::size_t(text.size()));
+    if (!size)
+        return std::nullopt;
+    return text.left(qsizetype(*size));
+}
+
+} // namespace
+
 class TestBase64 : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +36,7 @@ private slots:
         const auto decoded = base64::decode(text.toStdString());
         QVERIFY(decoded);
         QCOMPARE(*decoded, bytes);
+        QCOMPARE(decodedInPlace(text).value_or("-"), bytes);
     }
 
     void refusesAnythingButPaddedStandardBase64_data() {
@@ -42,6 +54,7 @@ private slots:
     void refusesAnythingButPaddedStandardBase64() {
         QFETCH(QByteArray, text);
         QVERIFY(!base64::decode(text.toStdString()));
+        QVERIFY(!decodedInPlace(text));
     }
 
     void agreesWithQtForEveryLength() {
@@ -52,6 +65,7 @@ private slots:
             const QByteArray text = base64::encode(bytes);
             QCOMPARE(text, bytes.toBase64());
             QCOMPARE(base64::decode(text.toStdString()).value_or("-"), bytes);
+            QCOMPARE(decodedInPlace(text).value_or("-"), bytes);
         }
     }
 };
