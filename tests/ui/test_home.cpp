@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -134,6 +135,24 @@ private slots:
         QTest::keyClicks(h.search()->editor(), QStringLiteral("zz"));
         QCOMPARE(h.list()->emptyText(), QStringLiteral("Tidak ada hasil"));
         QCOMPARE(h.displayedTitle(), std::nullopt);
+    }
+
+    // The list scrolled far down, a search shows its results from the first, the one displayed.
+    void aSearchShowsItsResultsFromTheTop() {
+        HomeHarness h;
+        QList<Entry> entries;
+        for (int i = 0; i < 200; ++i)
+            entries.append(Entry::create(QStringLiteral("Akun %1").arg(i, 3, 10, QChar(u'0')), {},
+                                         {}, {}, {}, h.vault.now));
+        awaitTask(h.controller().addAll(entries));
+        QListView *view = h.list()->view();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QVERIFY(view->indexAt(QPoint(5, 5)).row() > 150);
+        h.search()->focusEditor();
+        QTest::keyClicks(h.search()->editor(), QStringLiteral("akun 1"));
+        QCOMPARE(h.tiles().size(), 100);
+        QCOMPARE(view->indexAt(QPoint(5, 5)).row(), 0);
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Akun 100"));
     }
 
     void searchKeys() {

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QWindow>
@@ -242,6 +243,8 @@ void HomeScreen::_showTool(Section section) {
 void HomeScreen::_onSearchChanged(const QString &text) {
     _list->model()->setFilter(_section == Section::favorites, text);
     _list->refresh();
+    // The results from the first, which is the one displayed.
+    _list->view()->scrollToTop();
     _refreshDetail();
 }
 
