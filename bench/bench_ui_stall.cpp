@@ -54,8 +54,8 @@ struct Program {
     }
 
     // Locked, with the unlock screen settled; measured from Return in its field until the home
-    // screen has faded in.
-    void unlockOnScreen(StallMeter *meter = nullptr) {
+    // screen has faded in. Gives that time in seconds.
+    double unlockOnScreen(StallMeter *meter = nullptr) {
         if (!shell)
             showShell();
         if (controller->status() == VaultStatus::unlocked)
@@ -63,6 +63,7 @@ struct Program {
         spinEventLoop(300);
         auto *screen = qobject_cast<UnlockScreen *>(shell->currentScreen());
         screen->field()->setText(realisticPassword());
+        const Stopwatch watch;
         if (meter)
             meter->start();
         QTest::keyClick(screen->field()->editor(), Qt::Key_Return);
@@ -71,6 +72,7 @@ struct Program {
         if (meter)
             meter->stop();
         unlockedBefore = true;
+        return watch.elapsed().wallMs / 1e3;
     }
 
     // What every benchmark but the first unlock starts from: a process that has unlocked once.
@@ -97,10 +99,9 @@ void unlockOnScreen(benchmark::State &state, const QString &name) {
     Program &shown = program();
     for (auto _ : state) {
         StallMeter meter;
-        const Stopwatch watch;
-        shown.unlockOnScreen(&meter);
+        const double seconds = shown.unlockOnScreen(&meter);
         record(name, meter);
-        state.SetIterationTime(watch.elapsed().wallMs / 1e3);
+        state.SetIterationTime(seconds);
     }
 }
 
