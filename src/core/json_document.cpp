@@ -21,17 +21,6 @@ constexpr std::size_t headerBytes = alignof(std::max_align_t);
 // vector scan of strings, which the vault's long Base64 text needs.
 constexpr unsigned strictFlags = rapidjson::kParseIterativeFlag;
 
-// RapidJSON reads a NUL byte as the end of the input and would ignore what follows it; JSON allows
-// none anywhere, nor a byte-order mark. Well-formed UTF-8 (no overlong forms, surrogates or bytes
-// beyond U+10FFFF) also ends no character short, so the reader, which takes a character's
-// remaining bytes without looking for the end, never runs past the text.
-void refuseNulMarkAndBadUtf8(const QByteArray &bytes, const std::string &what) {
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.contains('\0'))
-        throw FormatError(what + " is not valid JSON");
-    if (!utf8::isValid(bytes.constData(), std::size_t(bytes.size())))
-        throw FormatError(what + " is not valid UTF-8");
-}
-
 template <typename Document> void requireObject(const Document &document, const std::string &what) {
     if (document.HasParseError())
         throw FormatError(what + " is not valid JSON");
@@ -41,20 +30,28 @@ template <typename Document> void requireObject(const Document &document, const 
 
 template <typename Document>
 void parseObject(Document &document, const QByteArray &bytes, const std::string &what) {
-    refuseNulMarkAndBadUtf8(bytes, what);
+    checkJsonText(bytes, what);
     document.template Parse<strictFlags>(bytes.constData(), std::size_t(bytes.size()));
     requireObject(document, what);
 }
 
 template <typename Document>
 void parseObjectInPlace(Document &document, QByteArray &bytes, const std::string &what) {
-    refuseNulMarkAndBadUtf8(bytes, what);
+    checkJsonText(bytes, what);
     // QByteArray keeps a NUL after its bytes, where the in-place reader stops.
     document.template ParseInsitu<strictFlags>(bytes.data());
     requireObject(document, what);
 }
 
 } // namespace
+
+void checkJsonText(const QByteArray &bytes, const std::string &what) {
+    // RapidJSON reads a NUL byte as the end of the input and would ignore what follows it.
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.contains('\0'))
+        throw FormatError(what + " is not valid JSON");
+    if (!utf8::isValid(bytes.constData(), std::size_t(bytes.size())))
+        throw FormatError(what + " is not valid UTF-8");
+}
 
 void *WipingAllocator::Malloc(size_t size) {
     if (size == 0)
@@ -98,10 +95,6 @@ rapidjson::Document parseJsonObjectInPlace(QByteArray &bytes, const std::string 
     rapidjson::Document document;
     parseObjectInPlace(document, bytes, what);
     return document;
-}
-
-SecretJsonObject::SecretJsonObject(QByteArray &bytes, const std::string &what) {
-    parseObjectInPlace(_document, bytes, what);
 }
 
 } // namespace sepal

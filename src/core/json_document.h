@@ -21,6 +21,12 @@ public:
 
 using SecretStringBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, WipingAllocator>;
 
+// Refuses, as FormatError, what the strict reader below refuses before parsing: a NUL anywhere, a
+// byte-order mark, and text that is not well-formed UTF-8 (overlong forms, surrogates, bytes beyond
+// U+10FFFF, a character cut short). The in-place reader takes a character's remaining bytes without
+// looking for the end, so this also keeps it inside the text.
+void checkJsonText(const QByteArray &bytes, const std::string &what);
+
 // Parses a whole file strictly (UTF-8 without a byte-order mark, one JSON value, no NUL, no NaN
 // or comments; nesting of any depth without recursion) and requires an object at the top.
 // `what` names the file in the FormatError messages ("Vault file").
@@ -29,21 +35,6 @@ rapidjson::Document parseJsonObject(const QByteArray &bytes, const std::string &
 // The same without copying the strings: they are decoded in place inside `bytes`, and the document
 // points into it, so `bytes` must outlive the document.
 rapidjson::Document parseJsonObjectInPlace(QByteArray &bytes, const std::string &what);
-
-// In-place reading for text that holds secrets: the strings stay inside `bytes`, which the caller
-// zeroes, and the parser's working memory is zeroed as it is freed.
-class SecretJsonObject {
-public:
-    SecretJsonObject(QByteArray &bytes, const std::string &what);
-    SecretJsonObject(const SecretJsonObject &) = delete;
-    SecretJsonObject &operator=(const SecretJsonObject &) = delete;
-
-    const rapidjson::Value &root() const { return _document; }
-
-private:
-    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, WipingAllocator>
-        _document;
-};
 
 template <typename Buffer> QByteArray toByteArray(const Buffer &buffer) {
     return QByteArray(buffer.GetString(), qsizetype(buffer.GetSize()));

@@ -1,5 +1,6 @@
 #include "vault_payload.h"
 
+#include "json_stream.h"
 #include "wipe.h"
 #include "zone_offsets.h"
 
@@ -9,19 +10,50 @@ VaultPayload readPayload(QByteArray utf8) {
     const auto wipeText = wipeOnExit(utf8);
     // Stored times are local times: each unlock and save reads them in the zone the system has now.
     ZoneOffsets::reloadLocal();
-    const SecretJsonObject document(utf8, "The vault's content");
-    const rapidjson::Value &root = document.root();
-    const auto entries = root.FindMember("entries");
-    if (entries == root.MemberEnd() || !entries->value.IsArray())
-        throw FormatError("The vault's content is damaged");
-
+    // Each entry becomes a record as soon as it is read, from a document of that entry alone.
+    // Malformed text anywhere still outranks a bad member, and a missing list a bad setting, which
+    // outranks a bad entry, as when the whole text was read first.
+    JsonObjectStream stream(utf8, "The vault's content");
     VaultPayload payload;
-    const auto settings = root.FindMember("settings");
-    payload.settings =
-        UnlockSettings::fromJson(settings == root.MemberEnd() ? nullptr : &settings->value);
-    payload.entries.reserve(entries->value.Size());
-    for (const auto &item : entries->value.GetArray())
-        payload.entries.append(Entry::fromJson(item));
+    bool entriesSeen = false;
+    bool entriesListed = false;
+    bool settingsSeen = false;
+    std::exception_ptr settingsError;
+    std::exception_ptr entryError;
+    // Names repeat only in a damaged file; the first one counts.
+    while (const auto name = stream.nextName()) {
+        if (*name == "entries" && !entriesSeen) {
+            entriesSeen = true;
+            entriesListed = stream.enterArray();
+            // About the count, so that a large vault's list grows seldom.
+            if (entriesListed)
+                payload.entries.reserve(utf8.size() / 512);
+            while (const rapidjson::Value *item = stream.nextElement()) {
+                if (entryError)
+                    continue;
+                try {
+                    payload.entries.append(Entry::fromJson(*item));
+                } catch (const FormatError &) {
+                    entryError = std::current_exception();
+                }
+            }
+        } else if (*name == "settings" && !settingsSeen) {
+            settingsSeen = true;
+            try {
+                payload.settings = UnlockSettings::fromJson(&stream.value());
+            } catch (const FormatError &) {
+                settingsError = std::current_exception();
+            }
+        }
+    }
+    const std::exception_ptr error =
+        !entriesListed  ? std::make_exception_ptr(FormatError("The vault's content is damaged"))
+        : settingsError ? settingsError
+                        : entryError;
+    if (error) {
+        wipeEntries(payload.entries);
+        std::rethrow_exception(error);
+    }
     return payload;
 }
 

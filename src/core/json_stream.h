@@ -1,0 +1,58 @@
+#pragma once
+
+#include "json_document.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sepal {
+
+// Reads a JSON object held in `bytes` one member at a time, in place, with the same strictness
+// as parseJsonObjectInPlace. Each value goes into one small document whose memory is reused, so
+// a large text needs no document of its whole size. Strings stay inside `bytes` (the caller zeroes
+// them); the working memory is zeroed as it is freed. Malformed text throws FormatError when it is
+// reached, named by `what`.
+class JsonObjectStream {
+public:
+    JsonObjectStream(QByteArray &bytes, std::string what);
+    ~JsonObjectStream();
+    JsonObjectStream(const JsonObjectStream &) = delete;
+    JsonObjectStream &operator=(const JsonObjectStream &) = delete;
+
+    // The next member's name, or none after the last, when the text is checked to its end.
+    // A value left unread is skipped.
+    std::optional<std::string_view> nextName();
+    // The current member's value, valid until the next call.
+    const rapidjson::Value &value();
+    // Whether the current member's value is an array; then its elements follow one by one from
+    // nextElement, each valid until the next call, and nullptr after the last.
+    bool enterArray();
+    const rapidjson::Value *nextElement();
+
+private:
+    // The values hold only pointers into `bytes`, no text, so the pool's blocks need no zeroing.
+    using Pool = rapidjson::MemoryPoolAllocator<>;
+    using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, WipingAllocator>;
+
+    [[noreturn]] void fail(const char *problem) const;
+    void skipBlanks();
+    void expect(char c);
+    const Document &parseValue();
+
+    std::string _what;
+    char *_next;
+    bool _firstMember = true;
+    bool _valueUnread = false;
+    bool _inArray = false;
+    bool _firstElement = false;
+    // One entry's document fits here, so most values need no heap at all.
+    alignas(16) char _buffer[8192];
+    WipingAllocator _stackAllocator;
+    Pool _pool;
+    Document _document;
+};
+
+} // namespace sepal
