@@ -130,9 +130,17 @@ void writeDurably(const QString &path, const QByteArray &bytes, const WriteCall 
 
 void writeDurably(const QString &path, const Content &content, const WriteCall &write) {
     const QString what = QStringLiteral("Could not write %1").arg(nameOf(path));
+    // Always a new file: one left behind may be a second name of another file, or a link, and
+    // writing into it would change that file.
+    std::error_code removal;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(nativePath(path), removal)))
+        fail(what, std::make_error_code(std::errc::is_a_directory));
+    std::filesystem::remove(nativePath(path), removal);
+    if (removal)
+        fail(what, removal);
     QFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, ownerOnly))
         failFile(what, file, errno);
     const auto failRemoving = [&](const std::error_code &reason) {
         file.close();
@@ -140,10 +148,6 @@ void writeDurably(const QString &path, const Content &content, const WriteCall &
         std::filesystem::remove(nativePath(path), ignored);
         fail(what, reason ? reason : std::make_error_code(std::errc::io_error));
     };
-    // An earlier file of that name keeps its permissions on open.
-    errno = 0;
-    if (!file.setPermissions(ownerOnly))
-        failRemoving(lastSystemError());
     // A write may take only part of the bytes; the next one then tells why (a full disk).
     content([&](QByteArrayView piece) {
         const char *next = piece.data();

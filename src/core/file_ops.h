@@ -33,8 +33,8 @@ void createPrivateDirectory(const QString &path);
 
 QByteArray read(const QString &path);
 
-// Replaces the file's content and waits until it is on the disk. A file cut short by a failure
-// is removed, so a full disk is not left fuller.
+// Writes a new file in place of any file of that name and waits until it is on the disk. A file cut
+// short by a failure is removed, so a full disk is not left fuller.
 void writeDurably(const QString &path, const QByteArray &bytes,
                   const WriteCall &write = systemWrite);
 // The same for content that hands its bytes to `put` piece by piece.

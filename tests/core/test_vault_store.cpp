@@ -283,6 +283,16 @@ private slots:
         QCOMPARE(contents(file("vault.tesk.bak")), expected(backup));
         QCOMPARE(contents(file("vault.tesk.tmp")), expected(temporary));
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), *expected(vault));
+
+        // The next save, too, cut short once its temporary file is written, changes neither file:
+        // a temporary file left behind may be another name of the backup.
+        _store->setFaultHook([](WriteStep reached) {
+            if (reached == WriteStep::tempWritten)
+                throw CutShort{};
+        });
+        QVERIFY_THROWS_EXCEPTION(CutShort, write(generation('3')));
+        QCOMPARE(contents(file("vault.tesk")), expected(vault));
+        QCOMPARE(contents(file("vault.tesk.bak")), expected(backup));
     }
 
     void failedTemporaryWriteTouchesNothing() {
