@@ -3,14 +3,29 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace sepal::utf8 {
 
 namespace {
 
 constexpr std::uint64_t highBits = 0x8080808080808080u;
 
-// Skips 16 ASCII bytes at a time; stops at or before the first byte with its high bit set.
+// Skips ASCII many bytes at a time; stops at or before the first byte with its high bit set.
 const unsigned char *skipAscii(const unsigned char *p, const unsigned char *end) {
+#ifdef __SSE2__
+    while (end - p >= 64) {
+        const auto *block = reinterpret_cast<const __m128i *>(p);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                         _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+        p += 64;
+    }
+#endif
     while (end - p >= 16) {
         std::uint64_t first = 0;
         std::uint64_t second = 0;

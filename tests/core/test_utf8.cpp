@@ -39,6 +39,9 @@ private slots:
         QTest::newRow("cut: 4-byte, 3 of 4") << QByteArray("ab\xf0\x9f\x98") << false;
         QTest::newRow("cut after a long ascii run") << ascii + "\xf0\x9f" << false;
         QTest::newRow("invalid after a long ascii run") << ascii + "\xff" + ascii << false;
+        const QByteArray longer(200, 'a');
+        QTest::newRow("invalid deep in a longer run") << longer + "\xc0\xaf" + longer << false;
+        QTest::newRow("valid deep in a longer run") << longer + "\xc3\xa9" + longer << true;
     }
     void judgesEachForm() {
         QFETCH(QByteArray, text);
