@@ -30,14 +30,17 @@ const QByteArray firstFrame = QByteArrayLiteral("first frame");
 const QByteArray firstScreen = QByteArrayLiteral("first screen");
 
 // A home of the program's own: a vault, so that start-up ends on the unlock screen, and a private
-// runtime directory for its single-instance socket.
+// runtime directory for its single-instance socket, in memory where the machine allows, as a
+// desktop session's is (/run/user/<uid>).
 struct Home {
     QTemporaryDir directory;
+    QTemporaryDir runtimeDirectory{QDir(QStringLiteral("/dev/shm")).exists()
+                                       ? QStringLiteral("/dev/shm/sepal-bench-XXXXXX")
+                                       : QDir::tempPath() + QStringLiteral("/sepal-bench-XXXXXX")};
     QStringList environment;
     Home() {
         const QString data = directory.filePath(QStringLiteral("data"));
-        const QString runtime = directory.filePath(QStringLiteral("runtime"));
-        QDir().mkpath(runtime);
+        const QString runtime = runtimeDirectory.path();
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         writeRealisticVault(data + QStringLiteral("/Lumewright/sepal"), 10, tinyKdf());
         environment = {QStringLiteral("XDG_DATA_HOME=") + data,

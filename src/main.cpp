@@ -3,9 +3,11 @@
 #include "core/clipboard_guard.h"
 #include "core/system_bridge.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/system_appearance.h"
+#include "ui/shell/theme.h"
 #include "ui/shell/toolkit_clipboard.h"
 
-#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -15,16 +17,33 @@ namespace sepal {
 
 namespace {
 
-// Loading the system's font list takes several milliseconds; doing it beside the start-up work
-// lets the first screen's text be laid out without that wait.
+// Loading the system's font list and matching the interface's two families against it take
+// several milliseconds; done beside the start-up work, into the font database that all threads
+// share, they leave the first screen's text only its own font engines to load.
 void warmUpFonts() {
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    const QList<QFont> families{uiFont(13), makerFont(16)};
+    QThreadPool::globalInstance()->start([families] {
+        for (const QFont &font : families) {
+            const QFontMetrics metrics(font);
+            metrics.height();
+            metrics.horizontalAdvance(QStringLiteral("sepal"));
+        }
+    });
 }
 
 } // namespace
 
+void App::prepare() {
+    static const bool prepared = [] {
+        warmUpFonts();
+        SystemAppearance::prepare();
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
 App::App(QWidget *window, VaultControllerOptions options)
-    : _controller((warmUpFonts(), std::make_unique<VaultController>(std::move(options)))),
+    : _controller((prepare(), std::make_unique<VaultController>(std::move(options)))),
       _shell(new AppShell(*_controller, window)) {
     ClipboardGuard::setPlainClipboard(std::make_shared<ToolkitClipboard>());
     auto *layout = new QVBoxLayout(window);

@@ -19,6 +19,11 @@ public:
     App(const App &) = delete;
     App &operator=(const App &) = delete;
 
+    // Starts in the background what the first screen needs and can have before the window
+    // exists: the fonts and the system's light or dark setting. The host calls it as soon as the
+    // application object exists; an App that was not prepared prepares itself.
+    static void prepare();
+
     VaultController &controller() { return *_controller; }
     AppShell &shell() { return *_shell; }
 

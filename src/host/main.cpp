@@ -69,6 +69,8 @@ int main(int argc, char *argv[]) {
     case sepal::SingleInstance::Role::unguarded:
         break;
     }
+    // Fonts and the system's light or dark setting come in while the window is set up.
+    sepal::App::prepare();
 
     sepal::MainWindow window;
     QObject::connect(&instance, &sepal::SingleInstance::activationRequested, &window,
@@ -76,12 +78,13 @@ int main(int argc, char *argv[]) {
     sepal::App app(&window);
     sepal::StartupMilestones milestones(window, app);
     const sepal::EarlyKeys earlyKeys(window, milestones);
+    sepal::traceStartup(milestones);
+    window.loadIconOn(&milestones, &sepal::StartupMilestones::firstScreenDrawn);
     // Its bus connections can wait until the first screen is drawn: a vault that starts locked
     // needs no lock, and nothing can be copied before it is open.
     std::unique_ptr<sepal::LinuxHost> systemHost;
     QObject::connect(&milestones, &sepal::StartupMilestones::firstScreenDrawn, &window,
                      [&systemHost] { systemHost = sepal::LinuxHost::create(); });
-    sepal::traceStartup(milestones);
     window.showAfterFirstFrame();
     return QApplication::exec();
 }

@@ -1,14 +1,10 @@
 #include "main_window.h"
 
-#include "ui/controls/icons.h"
+#include "ui/controls/app_mark.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFutureWatcher>
-#include <QIcon>
-#include <QImage>
 #include <QWindow>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sepal {
 
@@ -25,28 +21,21 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     // For a top-level window move() places the frame, title bar included; setGeometry() would
     // place the inner area there and push the title bar off the top of the screen.
     move(10, 10);
-    connect(this, &MainWindow::firstFrameShown, this, &MainWindow::loadIcon);
+    // Queued: behind the work that was waiting when the frame was shown.
+    _iconLoad = connect(this, &MainWindow::firstFrameShown, this, &MainWindow::loadIcon,
+                        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MainWindow::showAfterFirstFrame() {
-    // Render once while still hidden, so the window never appears blank.
+    // Style and layout are settled before the window is shown; its first expose then paints the
+    // first frame at once, in the same turn of the event loop. Drawing that frame ahead into a
+    // buffer of its own, hidden, would cost a second full frame before the window appears.
     ensurePolished();
-    grab();
-    emit firstFrameDrawn();
     show();
 }
 
-// The first frame does not show the icon, and the first screen should not wait for its image to
-// be decoded: that happens on a pool thread.
 void MainWindow::loadIcon() {
-    ensureAssets();
-    // The watcher ends with the window, and with it the hand-over of an image decoded too late.
-    auto *decoding = new QFutureWatcher<QImage>(this);
-    connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding] {
-        setWindowIcon(QPixmap::fromImage(decoding->result()));
-        decoding->deleteLater();
-    });
-    decoding->setFuture(QtConcurrent::run([] { return QImage(QStringLiteral(":/app_mark.png")); }));
+    setWindowIcon(appMarkPixmap());
 }
 
 bool MainWindow::event(QEvent *event) {

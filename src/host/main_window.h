@@ -6,7 +6,7 @@
 namespace sepal {
 
 // The program's one top-level window: 1120 x 720 logical pixels with its frame at (10, 10),
-// titled "sepal", made visible only once its first frame has been drawn.
+// titled "sepal", its first frame painted as soon as it is shown.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -15,11 +15,18 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
 
-    // Shows the window after the first frame of its content has been rendered off screen.
+    // Shows the window; it paints its first frame when it is first exposed.
     void showAfterFirstFrame();
 
+    // The window icon is no part of the first frame: it follows the first frame unless tied here
+    // to a later moment of start-up, such as the first screen drawn.
+    template <typename Sender, typename Signal>
+    void loadIconOn(const Sender *sender, Signal signal) {
+        disconnect(_iconLoad);
+        _iconLoad = connect(sender, signal, this, &MainWindow::loadIcon, Qt::SingleShotConnection);
+    }
+
 signals:
-    void firstFrameDrawn();
     // The shown window's first frame is on the screen. Told ahead of events already waiting, so
     // that what follows the first frame cannot hold up word of it.
     void firstFrameShown();
@@ -32,6 +39,7 @@ private:
     void loadIcon();
 
     bool _watchingFirstExpose = false;
+    QMetaObject::Connection _iconLoad;
 };
 
 } // namespace sepal

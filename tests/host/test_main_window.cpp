@@ -30,6 +30,20 @@ private:
     std::function<void()> _work;
 };
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -86,14 +100,19 @@ private slots:
         QCOMPARE(window.size(), QSize(960, 560));
     }
 
-    void becomesVisibleOnlyAfterItsFirstFrame() {
+    // Word of the first frame goes out once the window's content has been painted into it.
+    void itsFirstFrameIsPaintedBeforeItIsTold() {
         MainWindow window;
-        bool visibleAtFirstFrame = true;
-        connect(&window, &MainWindow::firstFrameDrawn, &window,
-                [&] { visibleAtFirstFrame = window.isVisible(); });
+        QWidget content(&window);
+        content.resize(window.size());
+        PaintCounter paints(&content);
+        int paintedAtFirstFrame = -1;
+        connect(&window, &MainWindow::firstFrameShown, &window,
+                [&] { paintedAtFirstFrame = paints.painted; });
         window.showAfterFirstFrame();
-        QVERIFY(!visibleAtFirstFrame);
         QVERIFY(window.isVisible());
+        QTRY_VERIFY(paintedAtFirstFrame >= 0);
+        QCOMPARE(paintedAtFirstFrame, 1);
     }
 };
 

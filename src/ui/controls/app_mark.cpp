@@ -13,8 +13,19 @@ namespace sepal {
 const QString ProductTagline::text = QStringLiteral("PASSWORD MANAGER");
 const QString DeveloperMark::maker = QStringLiteral("Lumewright");
 
+QPixmap appMarkPixmap() {
+    static const QPixmap mark = [] {
+        ensureAssets();
+        return QPixmap(QStringLiteral(":/app_mark.png"));
+    }();
+    return mark;
+}
+
 AppMark::AppMark(int size, QWidget *parent) : QWidget(parent) {
     setFixedSize(size, size);
+    // Decoded while the screen is built, before its text needs the fonts, which may still be
+    // loading on another thread at start-up.
+    appMarkPixmap();
 }
 
 void AppMark::paintEvent(QPaintEvent *) {
@@ -24,9 +35,8 @@ void AppMark::paintEvent(QPaintEvent *) {
     const QString key = QStringLiteral("%1@%2").arg(width()).arg(ratio);
     auto found = scaled.constFind(key);
     if (found == scaled.constEnd()) {
-        ensureAssets();
-        QPixmap pixmap = QPixmap(QStringLiteral(":/app_mark.png"))
-                             .scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap pixmap =
+            appMarkPixmap().scaled(size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         pixmap.setDevicePixelRatio(ratio);
         found = scaled.insert(key, pixmap);
     }

@@ -6,7 +6,11 @@
 
 namespace sepal {
 
-// sepal's mark ("assets/app_mark.png") as a square of `size`.
+// sepal's mark ("assets/app_mark.png") at its full size, decoded once and kept for every later
+// use: the lock screens, the window icon and the About dialog draw from the same image.
+QPixmap appMarkPixmap();
+
+// sepal's mark as a square of `size`.
 class AppMark : public QWidget {
     Q_OBJECT
 public:

@@ -18,6 +18,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+
+#include <future>
 #endif
 
 namespace sepal {
@@ -120,6 +122,11 @@ std::optional<Brightness> readPortal() {
         return std::nullopt;
     return fromColorScheme(reply.arguments().constFirst());
 }
+
+std::future<std::optional<Brightness>> &prepared() {
+    static std::future<std::optional<Brightness>> answer;
+    return answer;
+}
 #endif
 
 } // namespace
@@ -138,7 +145,7 @@ SystemAppearance::SystemAppearance(QObject *parent) : QObject(parent) {
         }
     });
 #else
-    if (const auto fromPortal = readPortal()) {
+    if (const auto fromPortal = prepared().valid() ? prepared().get() : readPortal()) {
         _brightness = *fromPortal;
         _portalDecides = true;
     }
@@ -147,6 +154,13 @@ SystemAppearance::SystemAppearance(QObject *parent) : QObject(parent) {
         SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
 #endif
     QCoreApplication::instance()->installEventFilter(this);
+}
+
+void SystemAppearance::prepare() {
+#ifndef Q_OS_WIN
+    if (!prepared().valid())
+        prepared() = std::async(std::launch::async, readPortal);
+#endif
 }
 
 bool SystemAppearance::eventFilter(QObject *watched, QEvent *event) {

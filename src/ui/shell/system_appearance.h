@@ -16,6 +16,11 @@ class SystemAppearance : public QObject {
 public:
     explicit SystemAppearance(QObject *parent = nullptr);
 
+    // Starts asking the system for its setting in the background, so that the next
+    // SystemAppearance need not wait for the whole answer (on Linux a connection to the session
+    // bus and two calls).
+    static void prepare();
+
     Brightness brightness() const { return _brightness; }
 
 signals:
