@@ -1,5 +1,5 @@
-// The home screen with the editor and the detail pane: adding from each section, deleting the
-// displayed entry, and an editor left open when the vault locks.
+// The home screen with the editor and the detail pane: adding from each section, editing and
+// deleting the displayed entry, and an editor left open when the vault locks.
 #include "ui/home_harness.h"
 
 #include "ui/controls/app_button.h"
@@ -125,6 +125,30 @@ private slots:
         QCOMPARE(h.search()->text(), QString());
         QCOMPARE(h.displayedTitle(), QStringLiteral("Bank"));
         QCOMPARE(h.home()->selectedId(), h.home()->displayedEntry()->id);
+    }
+
+    // Shown only as the first of the list, the entry stays displayed when its new title sorts
+    // it elsewhere.
+    void anEditedEntryStaysDisplayed() {
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"));
+        h.add(QStringLiteral("Beta"));
+        QCOMPARE(h.home()->selectedId(), std::nullopt);
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Alpha"));
+        EntryDetail *detail = h.home()->detailPane()->detail();
+        QVERIFY(detail);
+        QTest::mouseClick(detail->findChild<AppIconButton *>(QStringLiteral("edit")),
+                          Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(h.shell.findChild<DialogOverlay *>(QStringLiteral("entryEditorDialog")));
+        QTest::qWait(DialogOverlay::fadeMs + 30);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zulu"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(h.controller().entries().last().title, QStringLiteral("Zulu"));
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Zulu"));
+        QCOMPARE(h.home()->selectedId(), h.controller().entries().last().id);
+        // Saves run in order: this one ends after the edit's, before the vault's folder goes.
+        awaitTask(h.controller().setCheckUpdates(h.controller().settings().checkUpdates));
     }
 
     void deletingTheDisplayedEntryDisplaysTheFirst() {

@@ -393,11 +393,14 @@ QCoro::Task<> EntryDetail::toggleFavorite() {
 QCoro::Task<> EntryDetail::edit() {
     if (!_entry)
         co_return;
+    QPointer<EntryDetail> self = this;
     VaultController &controller = _controller;
     const std::optional<Entry> edited =
         co_await showEntryEditor(this, *_entry, [&controller] { return controller.now(); });
     if (!edited)
         co_return;
+    if (self)
+        emit self->editAccepted(edited->id);
     try {
         co_await controller.upsert(*edited);
     } catch (const std::exception &) {

@@ -43,6 +43,10 @@ public:
     bool isPasswordShown() const { return _passwordShown; }
     bool isHistoryExpanded() const { return _historyExpanded; }
 
+signals:
+    // An edit of the shown entry is about to be stored.
+    void editAccepted(const QString &id);
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -101,7 +101,12 @@ HomeDetailPane::HomeDetailPane(VaultController &controller, std::function<void()
       _stack(new QStackedLayout(this)), _empty(new EmptyDetail(this)) {
     _stack->addWidget(_empty);
     // Built with the pane, so that showing the first entry does not wait for it.
+    addDetail();
+}
+
+void HomeDetailPane::addDetail() {
     _detail = new EntryDetail(_controller, _onDeleted, this);
+    connect(_detail, &EntryDetail::editAccepted, this, &HomeDetailPane::editAccepted);
     _stack->addWidget(_detail);
 }
 
@@ -121,10 +126,8 @@ void HomeDetailPane::showEntry(const std::optional<Entry> &entry, bool vaultIsEm
         }
         return;
     }
-    if (!_detail) {
-        _detail = new EntryDetail(_controller, _onDeleted, this);
-        _stack->addWidget(_detail);
-    }
+    if (!_detail)
+        addDetail();
     _detail->setEntry(*entry);
     _stack->setCurrentWidget(_detail);
 }

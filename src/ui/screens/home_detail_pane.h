@@ -30,11 +30,14 @@ public:
 signals:
     void addRequested();
     void importRequested();
+    void editAccepted(const QString &id);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void addDetail();
+
     VaultController &_controller;
     std::function<void()> _onDeleted;
     QStackedLayout *_stack;

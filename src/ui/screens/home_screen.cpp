@@ -97,6 +97,10 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
     connect(_list, &EntryListPane::copyRequested, this, [this] { _copySelected(); });
     connect(_detailPane, &HomeDetailPane::addRequested, this, [this] { _add(); });
     connect(_detailPane, &HomeDetailPane::importRequested, this, [this] { _import(); });
+    // An entry displayed only as the first of the list would give way to another once its new
+    // title sorts it elsewhere; the edited entry stays.
+    connect(_detailPane, &HomeDetailPane::editAccepted, this,
+            [this](const QString &id) { _selected = id; });
     connect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
     connect(&_controller, &VaultController::saveFailed, this,
             [this] { showToast(this, saveFailedNotice); });
