@@ -1,7 +1,9 @@
 // From process start to the first drawn frame: the real sepal program against a standalone minimal
-// Qt Widgets program (its own small binary) that shows one empty window of the same size, both
+// Qt Widgets program (its own small binary) that shows one empty window of the same size, all
 // started fresh, turn about, offscreen and, when Xvfb is installed, on an X server (target: at
-// most 1.5 times). sepal also reports its first screen after the loading page (the unlock screen).
+// most 1.5 times). sepal also reports its first screen after the loading page (the unlock screen);
+// that screen shows text, so it is also set against the minimal window with one label, which
+// loads the fonts as well.
 #include "child_process.h"
 #include "figures.h"
 #include "realistic_vault.h"
@@ -96,9 +98,12 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
     for (auto _ : state) {
         const ChildRun minimal =
             runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, variables, {firstFrame});
+        const ChildRun labelled = runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM),
+                                           {QStringLiteral("--label")}, variables, {firstFrame});
         const ChildRun sepal =
             runChild(QStringLiteral(SEPAL_PROGRAM), {}, variables, {firstFrame, firstScreen});
-        if (minimal.markerMs[0] < 0 || sepal.markerMs[0] < 0 || sepal.markerMs[1] < 0) {
+        if (minimal.markerMs[0] < 0 || labelled.markerMs[0] < 0 || sepal.markerMs[0] < 0 ||
+            sepal.markerMs[1] < 0) {
             state.SkipWithError("a program drew no frame");
             std::fputs(minimal.output.constData(), stderr);
             std::fputs(sepal.output.constData(), stderr);
@@ -107,6 +112,8 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
         // The CPU time runs to the kill, a moment after the frame.
         figures.add(QStringLiteral("%1: minimal Qt window, first frame").arg(platform),
                     {minimal.markerMs[0], minimal.time.cpuMs});
+        figures.add(QStringLiteral("%1: minimal Qt window with a label, first frame").arg(platform),
+                    {labelled.markerMs[0], labelled.time.cpuMs});
         figures.add(QStringLiteral("%1: sepal, first frame").arg(platform),
                     {sepal.markerMs[0], sepal.time.cpuMs});
         figures.add(QStringLiteral("%1: sepal, unlock screen drawn").arg(platform),
@@ -117,17 +124,22 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
 
 void printPlatform(const QString &platform) {
     const QString minimal = QStringLiteral("%1: minimal Qt window, first frame").arg(platform);
+    const QString labelled =
+        QStringLiteral("%1: minimal Qt window with a label, first frame").arg(platform);
     const QString frame = QStringLiteral("%1: sepal, first frame").arg(platform);
     const QString screen = QStringLiteral("%1: sepal, unlock screen drawn").arg(platform);
     if (!figures.has(minimal))
         return;
     figures.print(minimal);
+    figures.print(labelled);
     figures.print(frame);
     figures.print(screen);
     printFigure(QStringLiteral("%1: sepal first frame / minimal").arg(platform),
                 figures.wallMs(frame) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
     printFigure(QStringLiteral("%1: sepal unlock screen / minimal").arg(platform),
                 figures.wallMs(screen) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
+    printFigure(QStringLiteral("%1: sepal unlock screen / minimal with a label").arg(platform),
+                figures.wallMs(screen) / figures.wallMs(labelled), "x", QStringLiteral("<= 1.5"));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// The start-up baseline: the smallest Qt Widgets program that shows a window of sepal's size. It
-// says "first frame" on standard error once that window's first frame is drawn, as sepal does on
-// its start-up logging category, and then waits to be ended.
+// The start-up baseline: the smallest Qt Widgets program that shows a window of sepal's size,
+// empty or, with "--label", with one line of text, as every screen of sepal has. It says "first
+// frame" on standard error once that window's first frame is drawn, as sepal does on its start-up
+// logging category, and then waits to be ended.
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,6 +41,8 @@ int main(int argc, char **argv) {
     window.setWindowTitle(QStringLiteral("minimal"));
     window.resize(1120, 720);
     window.move(10, 10);
+    if (QApplication::arguments().contains(QStringLiteral("--label")))
+        (new QLabel(QStringLiteral("sepal"), &window))->move(40, 40);
     FirstFrame frame(window);
     window.show();
     return QApplication::exec();

@@ -19,8 +19,6 @@ public:
     static void Free(void *block);
 };
 
-using SecretStringBuffer = rapidjson::GenericStringBuffer<rapidjson::UTF8<>, WipingAllocator>;
-
 // Refuses, as FormatError, what the strict reader below refuses before parsing: a NUL anywhere, a
 // byte-order mark, and text that is not well-formed UTF-8 (overlong forms, surrogates, bytes beyond
 // U+10FFFF, a character cut short). The in-place reader takes a character's remaining bytes without
