@@ -3,13 +3,13 @@
 // frame of the window. Target: within one frame (16 ms).
 #include "realistic_vault.h"
 #include "temp_vault_dir.h"
+#include "widget_benchmarks.h"
 
 #include "core/vault_controller.h"
 #include "ui/screens/health_view.h"
 #include "ui/shell/app_style.h"
 #include "ui/shell/theme.h"
 
-#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QTest>
@@ -116,12 +116,6 @@ BENCHMARK(BM_HealthViewFirstDraw)->UseManualTime()->Unit(benchmark::kMillisecond
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    shared.reset();
-    benchmark::Shutdown();
+    bench::runWidgetBenchmarks(argc, argv, [] { shared.reset(); });
     return 0;
 }

@@ -2,6 +2,7 @@
 // window) and the rebuild after a change, each against one frame (16 ms).
 #include "realistic_vault.h"
 #include "temp_vault_dir.h"
+#include "widget_benchmarks.h"
 
 #include "core/vault_controller.h"
 #include "ui/controls/app_text_field.h"
@@ -9,7 +10,6 @@
 #include "ui/screens/home_screen.h"
 #include "ui/shell/app_shell.h"
 
-#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QTest>
@@ -197,12 +197,6 @@ BENCHMARK(BM_RebuildAfterChange)->UseManualTime()->Iterations(30)->Unit(benchmar
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    bigVaultHolder().reset();
-    benchmark::Shutdown();
+    bench::runWidgetBenchmarks(argc, argv, [] { bigVaultHolder().reset(); });
     return 0;
 }

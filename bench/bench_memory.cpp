@@ -4,11 +4,11 @@
 // time instead of growing.
 #include "await_task.h"
 #include "realistic_vault.h"
+#include "widget_benchmarks.h"
 
 #include "core/vault_controller.h"
 #include "ui/shell/app_shell.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,12 +75,7 @@ BENCHMARK(lockUnlockCycles)->Iterations(5)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runWidgetBenchmarks(argc, argv);
 
     std::printf(
         "\nmemory over lock-unlock cycles, 10,000 entries, real key derivation, shell shown "

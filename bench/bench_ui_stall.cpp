@@ -7,13 +7,13 @@
 #include "figures.h"
 #include "realistic_vault.h"
 #include "stall_meter.h"
+#include "widget_benchmarks.h"
 
 #include "core/vault_controller.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/screens/unlock_screen.h"
 #include "ui/shell/app_shell.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -166,12 +166,7 @@ BENCHMARK(withoutScreens)->Iterations(4)->UseManualTime()->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runWidgetBenchmarks(argc, argv, [] { running.reset(); });
 
     std::printf(
         "\nlongest UI-thread stall, 10,000 entries, real key derivation\n"
@@ -182,6 +177,5 @@ int main(int argc, char **argv) {
     std::printf("the same without screens listening (the vault work alone):\n");
     figures.print(QStringLiteral("later unlocks, no screens"), QStringLiteral("<= 16 ms"));
     figures.print(QStringLiteral("each save, no screens"), QStringLiteral("<= 16 ms"));
-    running.reset();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "paint_counter.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <functional>
 
 using sepal::MainWindow;
+using sepal::test::PaintCounter;
 
 namespace {
 
@@ -28,20 +30,6 @@ protected:
 
 private:
     std::function<void()> _work;
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int painted = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++painted;
-        return false;
-    }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "early_keys.h"
 #include "main.h"
 #include "main_window.h"
+#include "paint_counter.h"
 #include "startup_milestones.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/screens/setup_screen.h"
@@ -20,6 +21,7 @@
 
 using namespace sepal;
 using sepal::test::goodPassword;
+using sepal::test::PaintCounter;
 using sepal::test::TempVaultDir;
 using sepal::test::TestVault;
 
@@ -88,19 +90,6 @@ private:
     bool _held = true;
 };
 
-// Counts the paint events a widget has received.
-class PaintCounter : public QObject {
-public:
-    int painted = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++painted;
-        return false;
-    }
-};
-
 // Types into the window as the keyboard does, to whatever holds the focus there.
 void typeIntoWindow(QWindow *window, const QString &text) {
     for (const QChar c : text)
@@ -138,7 +127,7 @@ private slots:
                 [&] { seen << QStringLiteral("frame"); });
         connect(start.milestones.get(), &StartupMilestones::firstScreenShown, this, [&] {
             seen << QStringLiteral("shown:") + start.app->shell().currentKey();
-            start.app->shell().currentScreen()->installEventFilter(&paints);
+            paints.watch(start.app->shell().currentScreen());
         });
         connect(start.milestones.get(), &StartupMilestones::firstScreenDrawn, this, [&] {
             seen << QStringLiteral("drawn");
