@@ -60,6 +60,9 @@ App::App(QWidget *window, VaultControllerOptions options)
 }
 
 App::~App() {
+    // A quit that comes while an edit is being saved waits for that save: the edit was confirmed
+    // on screen, and cut short here it would be lost.
+    QCoro::waitFor(_controller->savesDone());
     // The shell's screens refer to the controller: they go first.
     delete _shell;
 }

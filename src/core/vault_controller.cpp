@@ -264,9 +264,13 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
 // A save still in flight (one started just before a lock) is waited for, so an unlock never opens
 // the file it is about to replace.
 QCoro::Task<VaultEnvelope> VaultController::_readVault() {
+    co_await savesDone();
+    co_return co_await _store.read();
+}
+
+QCoro::Task<> VaultController::savesDone() {
     while (_servingSaveTicket != _nextSaveTicket)
         co_await qCoro(this, &VaultController::_saveTurnTaken);
-    co_return co_await _store.read();
 }
 
 QCoro::Task<> VaultController::_claim() {

@@ -76,6 +76,8 @@ public:
 
     // Entry operations.
     std::optional<Entry> byId(const std::optional<QString> &id) const;
+    // Ends once every save started so far has ended, whether it succeeded or not.
+    QCoro::Task<> savesDone();
     QCoro::Task<> upsert(Entry entry);
     QCoro::Task<> remove(QString id);
     QCoro::Task<> toggleFavorite(QString id);

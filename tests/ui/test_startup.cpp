@@ -1,14 +1,16 @@
+#include "await_task.h"
 #include "stall_probe.h"
 #include "ui/ui_vault.h"
 
 #include "main.h"
 #include "main_window.h"
-#include "ui/shell/app_shell.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
+#include "ui/shell/app_shell.h"
 
 #include <QTest>
+#include <QThread>
 
 using namespace sepal;
 using sepal::test::goodPassword;
@@ -49,6 +51,31 @@ private slots:
               probe.elapsedMs(), probe.longestStallMs(), probe.ticks());
         // The derivation ran beside the event loop, not in it.
         QVERIFY(probe.ticks() > 3);
+    }
+
+    // Closing the program while an edit is being saved waits for that save instead of dropping it.
+    void quittingWaitsForASaveInFlight() {
+        TestVault vault;
+        MainWindow window;
+        VaultControllerOptions options;
+        options.store = VaultStore([path = vault.dir.path()] { return path; });
+        // A slow disk: the save is still writing when the program ends.
+        options.store.setWriteCall([](int handle, const char *data, qint64 size) {
+            QThread::msleep(20);
+            return files::systemWrite(handle, data, qMin<qint64>(size, 64));
+        });
+        options.kdfFactory = TestVault::quickKdf;
+        auto app = std::make_unique<App>(&window, std::move(options));
+        QTRY_COMPARE(app->controller().status(), VaultStatus::needsSetup);
+        test::awaitTask(app->controller().create(goodPassword));
+        const auto edit = app->controller().upsert(
+            Entry::create(QStringLiteral("Kept"), {}, QStringLiteral("pw"), {}, {}, vault.now));
+        app.reset();
+
+        vault.init();
+        QVERIFY(test::awaitTask(vault.controller->unlock(goodPassword)));
+        QCOMPARE(vault.controller->entries().size(), 1);
+        QCOMPARE(vault.controller->entries().first().title, QStringLiteral("Kept"));
     }
 };
 
