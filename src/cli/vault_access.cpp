@@ -95,16 +95,15 @@ QCoro::Task<ReadVault> readVault(const Context &context) {
     progress.show(QStringLiteral("Unlocking the vault..."));
     const SecretKey key = co_await VaultCrypto::deriveKey(std::move(password), envelope.kdf);
     progress.clear();
-    QString plain;
+    QByteArray text;
     try {
-        plain = VaultCrypto::open(key, envelope.sealed);
+        text = VaultCrypto::openUtf8(key, envelope.sealed);
     } catch (const WrongPasswordException &) {
         throw wrongPassword();
     }
-    auto wipePlain = wipeOnExit(plain);
-    QByteArray text = plain.toUtf8();
-    auto wipeText = wipeOnExit(text);
-    QList<Entry> entries = readPayload(text).entries;
+    // The cipher text is as large as the payload: it goes before the entries are built.
+    envelope = {};
+    QList<Entry> entries = readPayload(std::move(text)).entries;
     sortEntries(entries);
     co_return ReadVault(std::move(entries));
 }
