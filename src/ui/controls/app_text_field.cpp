@@ -164,12 +164,16 @@ void AppTextField::keepSecretOutOfClipboards() {
     });
 }
 
+// Without the guard's hook nothing is copied, so nothing is cut either: the text stays.
+bool AppTextField::canCopySecret(bool cut) const {
+    return _options.secretCopy && _line->hasSelectedText() && (!cut || !_line->isReadOnly());
+}
+
 void AppTextField::copySecretSelection(bool cut) {
-    if (!_line->hasSelectedText())
+    if (!canCopySecret(cut))
         return;
-    if (_options.secretCopy)
-        _options.secretCopy(_line->selectedText());
-    if (cut && !_line->isReadOnly())
+    _options.secretCopy(_line->selectedText());
+    if (cut)
         _line->del();
 }
 
@@ -193,7 +197,7 @@ bool AppTextField::handleSecretEvent(QEvent *event) {
                         u'\t' + QKeySequence(cut ? QKeySequence::Cut : QKeySequence::Copy)
                                     .toString(QKeySequence::NativeText))) {
                     action->disconnect();
-                    action->setEnabled(_line->hasSelectedText() && (!cut || !_line->isReadOnly()));
+                    action->setEnabled(canCopySecret(cut));
                     connect(action, &QAction::triggered, this,
                             [this, cut] { copySecretSelection(cut); });
                 }

@@ -22,7 +22,7 @@ struct TextFieldOptions {
     int digitsOnlyMaxLength = 0;
     // A field created obscured holds a secret: even revealed, its text never reaches the
     // toolkit's clipboard or the X11 selection. Copy and cut hand the selection here instead;
-    // without it they do nothing.
+    // without it both are disabled, as in a toolkit password field.
     std::function<void(const QString &selected)> secretCopy;
 };
 
@@ -65,6 +65,7 @@ private:
     void fitLines();
     void applyTextColors();
     void keepSecretOutOfClipboards();
+    bool canCopySecret(bool cut) const;
     void copySecretSelection(bool cut);
     bool handleSecretEvent(QEvent *event);
 

@@ -90,7 +90,9 @@ void dismissDialogs(QWidget *host) {
 DialogOverlay::DialogOverlay(QWidget *context, int cardWidth)
     : QWidget(overlayHost(context)), _card(new DialogCard(this)), _content(new QVBoxLayout(_card)),
       _fade(new QVariantAnimation(this)) {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on a label, a gap or the barrier leaves the keyboard where it was; the overlay
+    // holds the focus itself only when its card has nothing that takes it.
+    setFocusPolicy(Qt::NoFocus);
     _previousFocus = QApplication::focusWidget();
     _card->setFixedWidth(cardWidth);
     _content->setContentsMargins(padding, padding, padding, padding);

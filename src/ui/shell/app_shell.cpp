@@ -8,6 +8,7 @@
 #include "ui/shell/system_appearance.h"
 #include "ui/shell/theme_controller.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLocale>
 #include <QVariantAnimation>
@@ -120,6 +121,12 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
     outgoing->clearFocus();
     for (QWidget *child : outgoing->findChildren<QWidget *>())
         child->setFocusPolicy(Qt::NoFocus);
+    // The old screen hears no more of the controller: what it rebuilt on its way out (the
+    // unlock screen's field of the other mode) would take the focus and die with it, leaving the
+    // keyboard dead. The new screen owns the focus.
+    disconnect(&_controller, nullptr, outgoing, nullptr);
+    for (QObject *child : outgoing->findChildren<QObject *>())
+        disconnect(&_controller, nullptr, child, nullptr);
     incoming->raise();
     auto *effect = new QGraphicsOpacityEffect(incoming);
     effect->setOpacity(0);
@@ -132,6 +139,10 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
     connect(fade, &QVariantAnimation::valueChanged, effect,
             [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
     QPointer<QWidget> old = outgoing;
+    connect(qApp, &QApplication::focusChanged, fade, [old, incoming](QWidget *, QWidget *now) {
+        if (old && now && old->isAncestorOf(now))
+            incoming->setFocus(Qt::OtherFocusReason);
+    });
     connect(fade, &QVariantAnimation::finished, incoming, [incoming, old] {
         incoming->setGraphicsEffect(nullptr);
         delete old.data();
