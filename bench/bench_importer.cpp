@@ -40,7 +40,12 @@ QList<Entry> vaultFor(int size) {
     entries.reserve(size);
     for (qsizetype r = 1; r < rows.rowCount(); r += 2) {
         const auto field = [&rows, r](int column) { return rows.field(r, column).toString(); };
-        entries.append(Entry::create(field(0), field(2), field(3), field(1), field(4), now));
+        entries.append(Entry::create({.title = field(0),
+                                      .username = field(2),
+                                      .password = field(3),
+                                      .url = field(1),
+                                      .notes = field(4)},
+                                     now));
     }
     return entries;
 }

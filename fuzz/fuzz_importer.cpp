@@ -12,8 +12,11 @@ const sepal::DateTime fixedTime = sepal::DateTime::fromUsecsSinceEpoch(1'700'000
 
 const QList<sepal::Entry> &vault() {
     static const QList<sepal::Entry> entries{
-        sepal::Entry::create(QStringLiteral("Mail"), QStringLiteral("alice"), QStringLiteral("pw"),
-                             QStringLiteral("https://example.com/"), QString(), fixedTime)};
+        sepal::Entry::create({.title = QStringLiteral("Mail"),
+                              .username = QStringLiteral("alice"),
+                              .password = QStringLiteral("pw"),
+                              .url = QStringLiteral("https://example.com/")},
+                             fixedTime)};
     return entries;
 }
 

@@ -49,10 +49,12 @@ int main(int argc, char **argv) {
         test::awaitTask(vault.setCheckUpdates(!vault.settings().checkUpdates));
         printTime("second save", second);
     } else if (mode == QLatin1String("add")) {
-        test::awaitTask(vault.upsert(
-            Entry::create(QStringLiteral("Tambahan"), QStringLiteral("budi@mail.example"),
-                          QStringLiteral("x7#Lq9!vT2mW"),
-                          QStringLiteral("https://www.tambahan.example"), {}, vault.now())));
+        test::awaitTask(
+            vault.upsert(Entry::create({.title = QStringLiteral("Tambahan"),
+                                        .username = QStringLiteral("budi@mail.example"),
+                                        .password = QStringLiteral("x7#Lq9!vT2mW"),
+                                        .url = QStringLiteral("https://www.tambahan.example")},
+                                       vault.now())));
     }
     return 0;
 }

@@ -91,9 +91,12 @@ QCoro::Task<> addEntry(const Context &context) {
     else if (!arguments.has(QStringLiteral("no-password")))
         password = secondSecret(context, QStringLiteral("Password for the entry"));
     Entry entry = Entry::create(
-        title, textOption(arguments, QStringLiteral("username")).value_or(QString()), password,
-        textOption(arguments, QStringLiteral("url")).value_or(QString()),
-        textOption(arguments, QStringLiteral("notes")).value_or(QString()), vault->now());
+        {.title = title,
+         .username = textOption(arguments, QStringLiteral("username")).value_or(QString()),
+         .password = password,
+         .url = textOption(arguments, QStringLiteral("url")).value_or(QString()),
+         .notes = textOption(arguments, QStringLiteral("notes")).value_or(QString())},
+        vault->now());
     entry.favorite = arguments.has(QStringLiteral("favorite"));
     const QString id = entry.id;
     co_await vault->upsert(std::move(entry));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/crypto.h"
+#include "core/json_writer.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_document.h"
+#include "format_error.h"
 #include "secret_key.h"
 #include "secret_text.h"
 
@@ -9,23 +9,10 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <functional>
 #include <stdexcept>
 
 namespace sepal {
-
-// Writes into a buffer that zeroes its memory as it grows and when it goes: payloads hold secrets.
-using JsonWriter = rapidjson::Writer<SecretText>;
-
-// A file or payload that is not what it must be. The message is shown to the user as is.
-class FormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // This key does not open this sealed payload.
 class WrongPasswordException : public std::exception {
@@ -41,8 +28,6 @@ struct KdfParams {
 
     // 64 MiB, 3 passes, 1 lane, a fresh 16-byte salt.
     static KdfParams generate();
-    static KdfParams fromJson(const rapidjson::Value &object);
-    void toJson(JsonWriter &writer) const;
     bool operator==(const KdfParams &) const = default;
 };
 

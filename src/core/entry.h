@@ -1,6 +1,5 @@
 #pragma once
 
-#include "crypto.h"
 #include "date_time.h"
 
 #include <QByteArray>
@@ -15,19 +14,26 @@ struct PasswordHistory {
     QString password;
     DateTime changedAt;
 
-    static PasswordHistory fromJson(const rapidjson::Value &object);
-    void toJson(JsonWriter &writer) const;
     bool operator==(const PasswordHistory &) const = default;
 };
 
 // What an edit changes; fields left empty keep their value.
 struct EntryChanges {
-    bool favorite = false;
+    std::optional<bool> favorite = std::nullopt;
     std::optional<QString> title = std::nullopt;
     std::optional<QString> username = std::nullopt;
     std::optional<QString> password = std::nullopt;
     std::optional<QString> url = std::nullopt;
     std::optional<QString> notes = std::nullopt;
+};
+
+// What a new entry starts with.
+struct EntryFields {
+    QString title = {};
+    QString username = {};
+    QString password = {};
+    QString url = {};
+    QString notes = {};
 };
 
 struct Entry {
@@ -47,15 +53,11 @@ struct Entry {
     std::optional<int> breachCount;
 
     // A fresh entry with a new identifier and all three times set to now.
-    static Entry create(const QString &title, const QString &username, const QString &password,
-                        const QString &url, const QString &notes, DateTime now);
+    static Entry create(const EntryFields &fields, DateTime now);
 
     Entry edit(const EntryChanges &changes, DateTime now) const;
     QString domain() const { return domainOf(url); }
     static QString domainOf(const QString &url);
-
-    static Entry fromJson(const rapidjson::Value &object);
-    void toJson(JsonWriter &writer) const;
     bool operator==(const Entry &) const = default;
 };
 
@@ -87,10 +89,6 @@ struct UnlockSettings {
     bool checkUpdates = true;
 
     UnlockSettings copyWith(const SettingsChanges &changes) const;
-
-    // A missing or null value gives the defaults.
-    static UnlockSettings fromJson(const rapidjson::Value *value);
-    void toJson(JsonWriter &writer) const;
     bool operator==(const UnlockSettings &) const = default;
 };
 

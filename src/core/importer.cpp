@@ -264,8 +264,13 @@ ImportPreview previewImport(QStringView text, const QList<Entry> &current, DateT
             title = username;
         if (title.isEmpty())
             title = u"Tanpa nama"_s;
-        preview.entries.append(Entry::create(
-            title, username, password, url, table.field(r, notesColumn).trimmed().toString(), now));
+        preview.entries.append(
+            Entry::create({.title = title,
+                           .username = username,
+                           .password = password,
+                           .url = url,
+                           .notes = table.field(r, notesColumn).trimmed().toString()},
+                          now));
     }
     return preview;
 }

@@ -2,6 +2,7 @@
 
 #include "date_time.h"
 #include "entry.h"
+#include "format_error.h"
 
 #include <QList>
 #include <QString>

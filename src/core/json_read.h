@@ -1,6 +1,8 @@
 #pragma once
 
 #include "crypto.h"
+#include "json_document.h"
+#include "json_writer.h"
 
 #include <QByteArray>
 #include <QString>

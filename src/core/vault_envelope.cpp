@@ -2,6 +2,7 @@
 
 #include "base64.h"
 #include "json_document.h"
+#include "json_writer.h"
 
 #include <string>
 #include <string_view>
@@ -68,9 +69,7 @@ void writeBase64(JsonWriter &writer, const char *name, const QByteArray &bytes) 
     writer.RawValue(text.constData(), std::size_t(text.size()), rapidjson::kStringType);
 }
 
-} // namespace
-
-KdfParams KdfParams::fromJson(const rapidjson::Value &object) {
+KdfParams readKdf(const rapidjson::Value &object) {
     if (!object.IsObject())
         throw memberError("kdf", "must be an object");
     if (!isText(member(object, "algorithm"), "argon2id"))
@@ -83,24 +82,26 @@ KdfParams KdfParams::fromJson(const rapidjson::Value &object) {
     return params;
 }
 
-void KdfParams::toJson(JsonWriter &writer) const {
+void writeKdf(JsonWriter &writer, const KdfParams &kdf) {
     writer.StartObject();
     writer.Key("algorithm");
     writer.String("argon2id");
     writer.Key("memoryKiB");
-    writer.Int(memoryKiB);
+    writer.Int(kdf.memoryKiB);
     writer.Key("iterations");
-    writer.Int(iterations);
+    writer.Int(kdf.iterations);
     writer.Key("parallelism");
-    writer.Int(parallelism);
-    writeBase64(writer, "salt", salt);
+    writer.Int(kdf.parallelism);
+    writeBase64(writer, "salt", kdf.salt);
     writer.EndObject();
 }
+
+} // namespace
 
 void VaultEnvelope::writeJson(const std::function<void(QByteArrayView)> &put) const {
     SecretText kdfJson;
     JsonWriter writer(kdfJson);
-    kdf.toJson(writer);
+    writeKdf(writer, kdf);
     put(R"({"format":"tesk-vault","version":1,"kdf":)");
     put(kdfJson.view());
     put(R"(,"nonce":")" + base64::encode(sealed.nonce) + R"(","cipherText":")");
@@ -134,7 +135,7 @@ VaultEnvelope VaultEnvelope::fromJsonBytes(QByteArray bytes) {
     if (!kdf)
         throw memberError("kdf", "must be an object");
     VaultEnvelope envelope;
-    envelope.kdf = KdfParams::fromJson(*kdf);
+    envelope.kdf = readKdf(*kdf);
     envelope.sealed.nonce = readBase64(document, "nonce");
     envelope.sealed.cipherText = readBase64InPlace(document, "cipherText", bytes);
     // Its text lies outside the cipher text's, so the decoding left it whole.

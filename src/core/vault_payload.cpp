@@ -1,5 +1,6 @@
 #include "vault_payload.h"
 
+#include "entry_json.h"
 #include "json_stream.h"
 #include "wipe.h"
 #include "zone_offsets.h"
@@ -32,7 +33,7 @@ VaultPayload readPayload(QByteArray utf8) {
                 if (entryError)
                     continue;
                 try {
-                    payload.entries.append(Entry::fromJson(*item));
+                    payload.entries.append(entry_json::readEntry(*item));
                 } catch (const FormatError &) {
                     entryError = std::current_exception();
                 }
@@ -40,7 +41,7 @@ VaultPayload readPayload(QByteArray utf8) {
         } else if (*name == "settings" && !settingsSeen) {
             settingsSeen = true;
             try {
-                payload.settings = UnlockSettings::fromJson(&stream.value());
+                payload.settings = entry_json::readSettings(&stream.value());
             } catch (const FormatError &) {
                 settingsError = std::current_exception();
             }
@@ -76,10 +77,10 @@ void writePayload(SecretText &buffer, const QList<Entry> &entries, const UnlockS
     writer.Key("entries");
     writer.StartArray();
     for (const auto &entry : entries)
-        entry.toJson(writer);
+        entry_json::write(writer, entry);
     writer.EndArray();
     writer.Key("settings");
-    settings.toJson(writer);
+    entry_json::write(writer, settings);
     writer.Key("savedAt");
     const QByteArray savedAtText = savedAt.toText().toLatin1();
     writer.String(savedAtText.constData(), rapidjson::SizeType(savedAtText.size()));

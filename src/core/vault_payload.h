@@ -2,7 +2,8 @@
 
 #include "date_time.h"
 #include "entry.h"
-#include "json_document.h"
+#include "format_error.h"
+#include "secret_text.h"
 
 #include <QByteArray>
 #include <QList>

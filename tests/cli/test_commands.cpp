@@ -17,7 +17,9 @@ const QString githubPassword = QStringLiteral("gh-Secret-1");
 Entry entry(VaultController &vault, const QString &title, const QString &username,
             const QString &password, const QString &url, const QString &notes = {},
             bool favorite = false) {
-    Entry made = Entry::create(title, username, password, url, notes, vault.now());
+    Entry made = Entry::create(
+        {.title = title, .username = username, .password = password, .url = url, .notes = notes},
+        vault.now());
     made.favorite = favorite;
     return made;
 }

@@ -28,7 +28,9 @@ void makeVault(const QString &directory, const QList<Entry> &entries) {
 
 Entry login(const QString &title, const QString &username, const QString &password,
             const QString &url = {}, const QString &notes = {}) {
-    return Entry::create(title, username, password, url, notes, systemNow());
+    return Entry::create(
+        {.title = title, .username = username, .password = password, .url = url, .notes = notes},
+        systemNow());
 }
 
 // The entries as the window's controller opens them.

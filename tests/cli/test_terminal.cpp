@@ -98,7 +98,8 @@ void makeVault(const QString &directory) {
     auto vault = windowController(directory);
     awaitTask(vault->init());
     awaitTask(vault->create(master));
-    awaitTask(vault->upsert(Entry::create("Toko", "budi", "Toko-Pass-1", {}, {}, vault->now())));
+    awaitTask(vault->upsert(Entry::create(
+        {.title = "Toko", .username = "budi", .password = "Toko-Pass-1"}, vault->now())));
 }
 
 } // namespace

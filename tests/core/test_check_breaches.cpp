@@ -52,8 +52,8 @@ public:
     }
 
     Entry add(const QString &title, const QString &password) {
-        const Entry entry =
-            Entry::create(title, QStringLiteral("me"), password, {}, {}, _clock.now());
+        const Entry entry = Entry::create(
+            {.title = title, .username = QStringLiteral("me"), .password = password}, _clock.now());
         awaitTask(vault.upsert(entry));
         return entry;
     }

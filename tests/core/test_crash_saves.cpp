@@ -131,8 +131,8 @@ private slots:
             auto vault = controllerOn(dir.path());
             awaitTask(vault->init());
             awaitTask(vault->create(passwords[0]));
-            const Entry counter =
-                Entry::create(QStringLiteral("Counter"), {}, {}, {}, notesOf(0), vault->now());
+            const Entry counter = Entry::create(
+                {.title = QStringLiteral("Counter"), .notes = notesOf(0)}, vault->now());
             // Twice, so that the backup holds the entry too.
             awaitTask(vault->upsert(counter));
             awaitTask(vault->upsert(counter));

@@ -1,4 +1,4 @@
-#include "core/entry.h"
+#include "core/entry_json.h"
 #include "core/vault_payload.h"
 
 #include <QTest>
@@ -16,7 +16,7 @@ DateTime at(const char *text) {
 QByteArray writeJson(const auto &record) {
     SecretText text;
     JsonWriter writer(text);
-    record.toJson(writer);
+    entry_json::write(writer, record);
     return text.take();
 }
 
@@ -144,7 +144,7 @@ private slots:
         entry.notes = QStringLiteral("line\nnext \"quoted\" 🔑");
         entry.history = {{QStringLiteral("old"), at("2023-01-01T00:00:00.000001")}};
         const auto document = parse(writeJson(entry));
-        QVERIFY(Entry::fromJson(document) == entry);
+        QVERIFY(entry_json::readEntry(document) == entry);
     }
 
     void minimalEntryReadsWithDefaultsAndWritesAllKeys() {
@@ -152,7 +152,7 @@ private slots:
                                     R"("updatedAt":"2024-01-01T00:00:00.000",)"
                                     R"("passwordChangedAt":"2024-01-01T00:00:00.000",)"
                                     R"("title":null,"extra":[1,2]})");
-        const Entry entry = Entry::fromJson(document);
+        const Entry entry = entry_json::readEntry(document);
         QVERIFY(!entry.favorite);
         QVERIFY(entry.history.isEmpty());
         QVERIFY(!entry.breachCount);
@@ -183,7 +183,7 @@ private slots:
     void malformedEntriesAreRefused() {
         QFETCH(QByteArray, json);
         const auto document = parse(json);
-        QVERIFY_THROWS_EXCEPTION(FormatError, Entry::fromJson(document));
+        QVERIFY_THROWS_EXCEPTION(FormatError, entry_json::readEntry(document));
     }
 
     // The content is read in place; one cut short inside a character must not make the reader
@@ -222,6 +222,15 @@ private slots:
         QCOMPARE(renamed.breachCount, entry.breachCount);
         QCOMPARE(renamed.id, entry.id);
         QCOMPARE(renamed.createdAt, entry.createdAt);
+    }
+
+    void editLeavingFavoriteOutKeepsIt() {
+        Entry entry = sample();
+        entry.favorite = true;
+        const Entry renamed =
+            entry.edit({.title = QStringLiteral("Bank 2")}, at("2024-02-01T00:00:00.000"));
+        QVERIFY(renamed.favorite);
+        QVERIFY(!renamed.edit({.favorite = false}, renamed.updatedAt).favorite);
     }
 
     void passwordChangesFillHistoryNewestFirstUpToTwenty() {
@@ -302,19 +311,19 @@ private slots:
         QVERIFY(json.indexOf("pinHash") < json.indexOf("touchIdState"));
         QVERIFY(json.endsWith(R"("touchIdState":"state","checkUpdates":false})"));
         const auto document = parse(json);
-        QVERIFY(UnlockSettings::fromJson(&document) == settings);
+        QVERIFY(entry_json::readSettings(&document) == settings);
     }
 
     void settingsReadDefaults() {
-        QVERIFY(UnlockSettings::fromJson(nullptr) == UnlockSettings());
+        QVERIFY(entry_json::readSettings(nullptr) == UnlockSettings());
         const auto nullValue = parse("null");
-        QVERIFY(UnlockSettings::fromJson(&nullValue) == UnlockSettings());
+        QVERIFY(entry_json::readSettings(&nullValue) == UnlockSettings());
         const auto nulls = parse(R"({"pinSalt":null,"checkUpdates":null,"touchIdState":null})");
-        QVERIFY(UnlockSettings::fromJson(&nulls) == UnlockSettings());
+        QVERIFY(entry_json::readSettings(&nulls) == UnlockSettings());
         for (const char *bad :
              {R"({"checkUpdates":"no"})", R"({"pinHash":"***"})", "[]", R"({"touchIdState":1})"}) {
             const auto document = parse(bad);
-            QVERIFY_THROWS_EXCEPTION(FormatError, UnlockSettings::fromJson(&document));
+            QVERIFY_THROWS_EXCEPTION(FormatError, entry_json::readSettings(&document));
         }
     }
 

@@ -39,7 +39,7 @@ public:
     }
 
     Entry make(const QString &title, const QString &password = u"pw"_s) {
-        return Entry::create(title, u"user"_s, password, u""_s, u""_s, time);
+        return Entry::create({.title = title, .username = u"user"_s, .password = password}, time);
     }
 
     QStringList titles() const {

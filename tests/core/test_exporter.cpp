@@ -16,7 +16,9 @@ namespace {
 
 Entry login(const QString &title, const QString &url, const QString &username,
             const QString &password, const QString &notes) {
-    return Entry::create(title, username, password, url, notes, systemNow());
+    return Entry::create(
+        {.title = title, .username = username, .password = password, .url = url, .notes = notes},
+        systemNow());
 }
 
 int modeOf(const QString &path) {

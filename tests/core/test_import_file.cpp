@@ -60,9 +60,11 @@ private slots:
     }
 
     void previewsAgainstTheVault() {
-        const QList<Entry> current{Entry::create(QStringLiteral("Kantor"), QStringLiteral("rani"),
-                                                 QStringLiteral("Rahasia-1"),
-                                                 QStringLiteral("kantor.example"), {}, now)};
+        const QList<Entry> current{Entry::create({.title = QStringLiteral("Kantor"),
+                                                  .username = QStringLiteral("rani"),
+                                                  .password = QStringLiteral("Rahasia-1"),
+                                                  .url = QStringLiteral("kantor.example")},
+                                                 now)};
         const QString path = write("url,username,password\n"
                                    "https://kantor.example/login,Rani,Rahasia-1\n"
                                    "https://toko.example,rani,Rahasia-2\n");

@@ -14,8 +14,11 @@ const DateTime importTime = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000)
 
 // The vault the previews are compared against.
 QList<Entry> vault() {
-    return {Entry::create(u"Mail"_s, u"Alice"_s, u"Secret 1"_s, u"https://www.example.com/login"_s,
-                          u""_s, DateTime::fromUsecsSinceEpoch(0))};
+    return {Entry::create({.title = u"Mail"_s,
+                           .username = u"Alice"_s,
+                           .password = u"Secret 1"_s,
+                           .url = u"https://www.example.com/login"_s},
+                          DateTime::fromUsecsSinceEpoch(0))};
 }
 
 // The visible fields of an imported entry; passwords are compared apart.

@@ -33,9 +33,11 @@ private slots:
         VaultFixture fixture;
         VaultController &controller = fixture.controller();
         awaitTask(controller.create(reveal(master)));
-        awaitTask(controller.upsert(
-            Entry::create(QStringLiteral("Mail"), QStringLiteral("alice"), reveal(first),
-                          QStringLiteral("https://m.example"), {}, fixture.clock().now())));
+        awaitTask(controller.upsert(Entry::create({.title = QStringLiteral("Mail"),
+                                                   .username = QStringLiteral("alice"),
+                                                   .password = reveal(first),
+                                                   .url = QStringLiteral("https://m.example")},
+                                                  fixture.clock().now())));
         {
             const Entry changed = controller.entries().first().edit({.password = reveal(second)},
                                                                     fixture.clock().now());
@@ -71,8 +73,10 @@ private slots:
         VaultFixture fixture;
         VaultController &controller = fixture.controller();
         awaitTask(controller.create(reveal(master)));
-        auto save = controller.upsert(Entry::create(QStringLiteral("Mail"), QStringLiteral("alice"),
-                                                    reveal(secret), {}, {}, fixture.clock().now()));
+        auto save = controller.upsert(Entry::create({.title = QStringLiteral("Mail"),
+                                                     .username = QStringLiteral("alice"),
+                                                     .password = reveal(secret)},
+                                                    fixture.clock().now()));
         controller.lock();
         awaitTask(std::move(save));
         settle();

@@ -86,7 +86,7 @@ private slots:
         VaultFixture fixture;
         fixture.createVault(master);
         auto &vault = fixture.controller();
-        awaitTask(vault.upsert(Entry::create(QStringLiteral("Mail"), {}, {}, {}, {}, vault.now())));
+        awaitTask(vault.upsert(Entry::create({.title = QStringLiteral("Mail")}, vault.now())));
         awaitTask(vault.setPin(pin));
         vault.lock();
         // The first unlock to finish is followed at once by a change.

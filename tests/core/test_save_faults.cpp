@@ -76,7 +76,10 @@ bool opensWith(const QString &path, const QString &password) {
 }
 
 Entry entryTitled(const QString &title, const DateTime &now) {
-    return Entry::create(title, QStringLiteral("user"), QStringLiteral("pw-") + title, {}, {}, now);
+    return Entry::create({.title = title,
+                          .username = QStringLiteral("user"),
+                          .password = QStringLiteral("pw-") + title},
+                         now);
 }
 
 bool refuseLink(const QString &, const QString &) {

@@ -1,4 +1,4 @@
-#include "core/crypto.h"
+#include "core/json_writer.h"
 
 #include <QTest>
 

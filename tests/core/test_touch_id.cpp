@@ -25,9 +25,10 @@ std::optional<Blob> touchFile(VaultFixture &fixture) {
 std::unique_ptr<VaultController> restartWithTouchId(VaultFixture &fixture,
                                                     const std::optional<QString> &state) {
     fixture.createVault(master);
-    awaitTask(fixture.controller().upsert(Entry::create(QStringLiteral("Bank"),
-                                                        QStringLiteral("me"), QStringLiteral("pw"),
-                                                        {}, {}, fixture.clock().now())));
+    awaitTask(fixture.controller().upsert(Entry::create({.title = QStringLiteral("Bank"),
+                                                         .username = QStringLiteral("me"),
+                                                         .password = QStringLiteral("pw")},
+                                                        fixture.clock().now())));
     fixture.controller().lock();
     if (state) {
         fixture.switchTouchIdOn(master, *state);
@@ -244,8 +245,9 @@ private slots:
         FakeSystemHost host;
         host.serveBiometrics(QStringLiteral("fingerprints-2"));
         fixture.createVault(master);
-        awaitTask(fixture.controller().upsert(Entry::create(
-            QStringLiteral("Bank"), {}, QStringLiteral("pw"), {}, {}, fixture.clock().now())));
+        awaitTask(fixture.controller().upsert(
+            Entry::create({.title = QStringLiteral("Bank"), .password = QStringLiteral("pw")},
+                          fixture.clock().now())));
         fixture.controller().lock();
         fixture.switchTouchIdOn(master, enrolled);
         const QByteArray before = fixture.vaultBytes();
@@ -268,8 +270,9 @@ private slots:
         FakeSystemHost host;
         host.serveBiometrics(QStringLiteral("fingerprints-2"));
         fixture.createVault(master);
-        awaitTask(fixture.controller().upsert(Entry::create(
-            QStringLiteral("Bank"), {}, QStringLiteral("pw"), {}, {}, fixture.clock().now())));
+        awaitTask(fixture.controller().upsert(
+            Entry::create({.title = QStringLiteral("Bank"), .password = QStringLiteral("pw")},
+                          fixture.clock().now())));
         awaitTask(fixture.controller().setPin(QStringLiteral("480172"))); // the key outlives a lock
         fixture.controller().lock();
         fixture.switchTouchIdOn(master, enrolled);

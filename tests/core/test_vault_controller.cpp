@@ -12,8 +12,11 @@ namespace {
 const QString master = QStringLiteral("correct horse battery");
 
 Entry entryTitled(const QString &title, const DateTime &now) {
-    return Entry::create(title, QStringLiteral("user"), QStringLiteral("pw-") + title,
-                         QStringLiteral("https://example.com"), {}, now);
+    return Entry::create({.title = title,
+                          .username = QStringLiteral("user"),
+                          .password = QStringLiteral("pw-") + title,
+                          .url = QStringLiteral("https://example.com")},
+                         now);
 }
 
 // Replaces the vault file with one sealed under `password` whose payload is `payload`.

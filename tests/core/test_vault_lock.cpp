@@ -42,7 +42,7 @@ int runWriter(const QString &directory, const QString &title) {
         say(vault->openElsewhere() ? "in use" : "in use, not shown");
         return 3;
     }
-    awaitTask(vault->upsert(Entry::create(title, {}, {}, {}, {}, vault->now())));
+    awaitTask(vault->upsert(Entry::create({.title = title}, vault->now())));
     say("saved");
     return 0;
 }
@@ -101,7 +101,7 @@ private slots:
         auto first = controllerOn(dir.path());
         awaitTask(first->init());
         awaitTask(first->create(master));
-        awaitTask(first->upsert(Entry::create("From the first", {}, {}, {}, {}, first->now())));
+        awaitTask(first->upsert(Entry::create({.title = "From the first"}, first->now())));
         const QByteArray before = fileBytes(dir.file("vault.tesk"));
 
         const Child turnedAway = runChild({writerMode, dir.path(), "From the second"});

@@ -55,7 +55,8 @@ struct HomeHarness {
 
     Entry add(const QString &title, const QString &username = {}, const QString &password = {},
               const QString &url = {}, bool favorite = false) {
-        Entry entry = Entry::create(title, username, password, url, {}, vault.now);
+        Entry entry = Entry::create(
+            {.title = title, .username = username, .password = password, .url = url}, vault.now);
         entry.favorite = favorite;
         awaitTask(vault.controller->upsert(entry));
         return entry;

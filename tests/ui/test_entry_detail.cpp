@@ -76,7 +76,12 @@ struct Pane {
 
     Entry make(const QString &title, const QString &username = {}, const QString &password = {},
                const QString &url = {}, const QString &notes = {}) const {
-        return Entry::create(title, username, password, url, notes, vault.now);
+        return Entry::create({.title = title,
+                              .username = username,
+                              .password = password,
+                              .url = url,
+                              .notes = notes},
+                             vault.now);
     }
 
     // Stores the entry and shows it, as the home screen does.
@@ -272,8 +277,8 @@ private slots:
         Pane p;
         const auto daysAgo = [&p](int days) { return p.vault.now.addUsecs(-days * usecsPerDay); };
         const Entry entry =
-            Entry::create(QStringLiteral("Gmail"), QString(), QStringLiteral("pertama"), QString(),
-                          QString(), daysAgo(100))
+            Entry::create({.title = QStringLiteral("Gmail"), .password = QStringLiteral("pertama")},
+                          daysAgo(100))
                 .edit({.password = QStringLiteral("kedua")}, daysAgo(40))
                 .edit({.password = strongPassword}, daysAgo(5));
         p.show(entry);

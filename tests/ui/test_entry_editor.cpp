@@ -75,9 +75,12 @@ struct Editor {
 };
 
 Entry existing() {
-    Entry entry = Entry::create(QStringLiteral("GitHub"), QStringLiteral("octo@mail.com"),
-                                QStringLiteral("lama-tapi-panjang-1"), QStringLiteral("github.com"),
-                                QStringLiteral("2FA di ponsel"), start.addUsecs(-30 * usecsPerDay));
+    Entry entry = Entry::create({.title = QStringLiteral("GitHub"),
+                                 .username = QStringLiteral("octo@mail.com"),
+                                 .password = QStringLiteral("lama-tapi-panjang-1"),
+                                 .url = QStringLiteral("github.com"),
+                                 .notes = QStringLiteral("2FA di ponsel")},
+                                start.addUsecs(-30 * usecsPerDay));
     entry.history.append({QStringLiteral("lebih-lama"), start.addUsecs(-90 * usecsPerDay)});
     entry.breachCount = 0;
     return entry;

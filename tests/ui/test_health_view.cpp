@@ -73,8 +73,10 @@ struct HealthVault {
 
     Entry make(const QString &title, const QString &password, int ageDays = 0,
                std::optional<int> breaches = std::nullopt) const {
-        Entry entry = Entry::create(title, title.toLower() + QStringLiteral("@mail.example"),
-                                    password, {}, {}, now);
+        Entry entry = Entry::create({.title = title,
+                                     .username = title.toLower() + QStringLiteral("@mail.example"),
+                                     .password = password},
+                                    now);
         entry.passwordChangedAt = now.addUsecs(-qint64(ageDays) * usecsPerDay);
         entry.breachCount = breaches;
         return entry;

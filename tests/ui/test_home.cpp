@@ -121,8 +121,8 @@ private slots:
         h.add(QStringLiteral("GitHub"), QStringLiteral("dev"));
         h.add(QStringLiteral("Bank"), QStringLiteral("Ana.Putri"));
         h.add(QStringLiteral("Shop"), {}, {}, QStringLiteral("https://toko.example"));
-        Entry noted = Entry::create(QStringLiteral("Notes"), {}, {}, {}, QStringLiteral("github"),
-                                    h.vault.now);
+        Entry noted = Entry::create(
+            {.title = QStringLiteral("Notes"), .notes = QStringLiteral("github")}, h.vault.now);
         awaitTask(h.controller().upsert(noted));
         QTest::keyClicks(h.search()->editor(), QStringLiteral("  GIT "));
         QCOMPARE(h.tiles(), QStringList({QStringLiteral("GitHub")}));
@@ -142,8 +142,8 @@ private slots:
         HomeHarness h;
         QList<Entry> entries;
         for (int i = 0; i < 200; ++i)
-            entries.append(Entry::create(QStringLiteral("Akun %1").arg(i, 3, 10, QChar(u'0')), {},
-                                         {}, {}, {}, h.vault.now));
+            entries.append(Entry::create(
+                {.title = QStringLiteral("Akun %1").arg(i, 3, 10, QChar(u'0'))}, h.vault.now));
         awaitTask(h.controller().addAll(entries));
         QListView *view = h.list()->view();
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());

@@ -109,8 +109,8 @@ private slots:
             guard->finish(true);
 
         // What a late result would do changes nothing in a locked vault.
-        awaitTask(h.controller().upsert(
-            Entry::create(QStringLiteral("Late"), {}, {}, {}, {}, h.vault.now)));
+        awaitTask(
+            h.controller().upsert(Entry::create({.title = QStringLiteral("Late")}, h.vault.now)));
         QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
         QCOMPARE(h.controller().entries().size(), 1);
     }
@@ -136,8 +136,8 @@ private slots:
         shell.show();
         awaitTask(controller.init());
         awaitTask(controller.create(goodPassword));
-        awaitTask(controller.upsert(
-            Entry::create(QStringLiteral("Alpha"), {}, {}, {}, {}, controller.now())));
+        awaitTask(
+            controller.upsert(Entry::create({.title = QStringLiteral("Alpha")}, controller.now())));
         auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
         QVERIFY(home);
 
@@ -157,8 +157,8 @@ private slots:
 
         // The next save that works stores the change along with its own.
         failing = false;
-        awaitTask(controller.upsert(
-            Entry::create(QStringLiteral("Beta"), {}, {}, {}, {}, controller.now())));
+        awaitTask(
+            controller.upsert(Entry::create({.title = QStringLiteral("Beta")}, controller.now())));
         controller.lock();
         QVERIFY(awaitTask(controller.unlock(goodPassword)));
         QCOMPARE(controller.entries().size(), 2);

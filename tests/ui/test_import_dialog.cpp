@@ -200,9 +200,12 @@ private slots:
 
     void everyRowAlreadyInTheVault() {
         ImportHarness h;
-        QCoro::waitFor(h.controller().addAll({Entry::create(
-            QStringLiteral("Alpha"), QStringLiteral("AL"), QStringLiteral("Alpha-Pass-2"),
-            QStringLiteral("alpha.example/x"), {}, h.vault.now)}));
+        QCoro::waitFor(
+            h.controller().addAll({Entry::create({.title = QStringLiteral("Alpha"),
+                                                  .username = QStringLiteral("AL"),
+                                                  .password = QStringLiteral("Alpha-Pass-2"),
+                                                  .url = QStringLiteral("alpha.example/x")},
+                                                 h.vault.now)}));
         h.pick(h.write(QStringLiteral("again.csv"),
                        "name,url,username,password\n"
                        "Alpha,https://alpha.example,al,Alpha-Pass-2\n"

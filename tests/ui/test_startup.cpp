@@ -68,8 +68,8 @@ private slots:
         auto app = std::make_unique<App>(&window, std::move(options));
         QTRY_COMPARE(app->controller().status(), VaultStatus::needsSetup);
         test::awaitTask(app->controller().create(goodPassword));
-        const auto edit = app->controller().upsert(
-            Entry::create(QStringLiteral("Kept"), {}, QStringLiteral("pw"), {}, {}, vault.now));
+        const auto edit = app->controller().upsert(Entry::create(
+            {.title = QStringLiteral("Kept"), .password = QStringLiteral("pw")}, vault.now));
         app.reset();
 
         vault.init();

@@ -199,7 +199,12 @@ private:
                                    .notes = notes},
                                   _clock());
         } else {
-            result = Entry::create(title, username, password, url, notes, _clock());
+            result = Entry::create({.title = title,
+                                    .username = username,
+                                    .password = password,
+                                    .url = url,
+                                    .notes = notes},
+                                   _clock());
             result.favorite = _favorite;
         }
         _dialog->finish(QVariant::fromValue(result));

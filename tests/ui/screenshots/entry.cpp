@@ -47,10 +47,12 @@ struct EntryScene : Shooter::Scene {
 
 Entry github(const EntryScene &scene) {
     Entry entry = Entry::create(
-        QStringLiteral("GitHub"), QStringLiteral("budi.santoso@gmail.com"),
-        QStringLiteral("Tq7#vLp9!xRw2@Kd4$mZ"), QStringLiteral("https://github.com/login"),
-        QStringLiteral("Kode pemulihan 2FA disimpan di brankas kantor.\nAkun organisasi: "
-                       "lumewright-labs"),
+        {.title = QStringLiteral("GitHub"),
+         .username = QStringLiteral("budi.santoso@gmail.com"),
+         .password = QStringLiteral("Tq7#vLp9!xRw2@Kd4$mZ"),
+         .url = QStringLiteral("https://github.com/login"),
+         .notes = QStringLiteral("Kode pemulihan 2FA disimpan di brankas kantor.\nAkun organisasi: "
+                                 "lumewright-labs")},
         scene.ago(420 * usecsPerDay));
     entry.passwordChangedAt = scene.ago(12 * usecsPerDay);
     entry.updatedAt = entry.passwordChangedAt;
@@ -63,23 +65,29 @@ Entry github(const EntryScene &scene) {
 }
 
 Entry forum(const EntryScene &scene) {
-    Entry entry = Entry::create(QStringLiteral("Kaskus Forum"), QStringLiteral("budi_s"),
-                                QStringLiteral("sayang123"), QStringLiteral("www.kaskus.co.id"),
-                                QString(), scene.ago(800 * usecsPerDay));
+    Entry entry = Entry::create({.title = QStringLiteral("Kaskus Forum"),
+                                 .username = QStringLiteral("budi_s"),
+                                 .password = QStringLiteral("sayang123"),
+                                 .url = QStringLiteral("www.kaskus.co.id")},
+                                scene.ago(800 * usecsPerDay));
     entry.breachCount = 4;
     return entry;
 }
 
 // Logins around the shown one, so the list beside it looks lived in.
 QList<Entry> others(const EntryScene &scene) {
-    return {Entry::create(QStringLiteral("BCA KlikBCA"), QStringLiteral("budisantoso88"),
-                          QStringLiteral("Kebun-Teh-Pagi-27"), QStringLiteral("klikbca.com"), {},
+    return {Entry::create({.title = QStringLiteral("BCA KlikBCA"),
+                           .username = QStringLiteral("budisantoso88"),
+                           .password = QStringLiteral("Kebun-Teh-Pagi-27"),
+                           .url = QStringLiteral("klikbca.com")},
                           scene.ago(60 * usecsPerDay)),
-            Entry::create(QStringLiteral("Tokopedia"), QStringLiteral("budi_s"),
-                          QStringLiteral("sayang123"), QStringLiteral("tokopedia.com"), {},
+            Entry::create({.title = QStringLiteral("Tokopedia"),
+                           .username = QStringLiteral("budi_s"),
+                           .password = QStringLiteral("sayang123"),
+                           .url = QStringLiteral("tokopedia.com")},
                           scene.ago(20 * usecsPerDay)),
-            Entry::create(QStringLiteral("Wifi rumah lantai dua dekat tangga belakang"), {}, {}, {},
-                          {}, scene.ago(2 * usecsPerHour))};
+            Entry::create({.title = QStringLiteral("Wifi rumah lantai dua dekat tangga belakang")},
+                          scene.ago(2 * usecsPerHour))};
 }
 
 void entryDetail(Shooter &shooter) {

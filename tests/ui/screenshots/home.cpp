@@ -31,8 +31,9 @@ struct HomeScene : Shooter::Scene {
 
     Entry entry(const QString &title, const QString &username, const QString &password,
                 const QString &url, qint64 ageDays = 3) {
-        return Entry::create(title, username, password, url, {},
-                             vault.now.addUsecs(-ageDays * usecsPerDay));
+        return Entry::create(
+            {.title = title, .username = username, .password = password, .url = url},
+            vault.now.addUsecs(-ageDays * usecsPerDay));
     }
 };
 

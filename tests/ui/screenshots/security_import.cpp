@@ -75,9 +75,12 @@ void changeMasterDialog(Shooter &shooter) {
 
 void importDialog(Shooter &shooter) {
     SecurityScene scene(shooter.brightness());
-    QCoro::waitFor(scene.vault.controller->addAll({Entry::create(
-        QStringLiteral("GitHub"), QStringLiteral("rani"), QStringLiteral("Gh-Pass-1"),
-        QStringLiteral("https://github.com"), {}, scene.vault.now)}));
+    QCoro::waitFor(
+        scene.vault.controller->addAll({Entry::create({.title = QStringLiteral("GitHub"),
+                                                       .username = QStringLiteral("rani"),
+                                                       .password = QStringLiteral("Gh-Pass-1"),
+                                                       .url = QStringLiteral("https://github.com")},
+                                                      scene.vault.now)}));
     QTemporaryDir files;
     const auto write = [&files](const QString &name, const QByteArray &bytes) {
         QFile file(files.filePath(name));

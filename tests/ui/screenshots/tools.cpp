@@ -62,7 +62,8 @@ struct ToolsVault {
 
     Entry make(const QString &title, const QString &username, const QString &password,
                int ageDays = 0, std::optional<int> breaches = std::nullopt) const {
-        Entry entry = Entry::create(title, username, password, {}, {}, now);
+        Entry entry =
+            Entry::create({.title = title, .username = username, .password = password}, now);
         entry.passwordChangedAt = now.addUsecs(-qint64(ageDays) * usecsPerDay);
         entry.breachCount = breaches;
         return entry;
