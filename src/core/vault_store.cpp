@@ -22,7 +22,7 @@ const QString temporarySuffix = QStringLiteral(".tmp");
 const QString backupSuffix = QStringLiteral(".bak");
 
 QString pathIn(const QString &directory, const QString &name) {
-    return directory + '/' + name;
+    return directory + u'/' + name;
 }
 
 QMap<QString, QString> touchIdFromJson(const QByteArray &bytes) {
@@ -204,10 +204,10 @@ QCoro::Task<std::optional<QString>> VaultStore::setAsideLoneBackup(QDateTime now
         const SavePaths paths = savePaths(directory);
         if (QFileInfo::exists(paths.vault) || !QFileInfo::exists(paths.backup))
             return std::nullopt;
-        const QString stem = paths.backup + '-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stem = paths.backup + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QString aside = stem;
         for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-            aside = stem + '-' + QString::number(n);
+            aside = stem + u'-' + QString::number(n);
         files::replace(paths.backup, aside);
         return aside;
     });

@@ -111,8 +111,8 @@ void SessionLockWatcher::_findDisplaySession() {
                     }
                     _callLogind(user, propertiesInterface, QStringLiteral("Get"),
                                 {userInterface, QStringLiteral("Display")},
-                                [this](const QDBusMessage &reply) {
-                                    const QString session = displaySessionIn(reply);
+                                [this](const QDBusMessage &displayReply) {
+                                    const QString session = displaySessionIn(displayReply);
                                     if (!session.isEmpty()) {
                                         watchSession(session);
                                     }
