@@ -7,6 +7,7 @@
 #include "ui/shell/theme.h"
 #include "ui/shell/toolkit_clipboard.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QThreadPool>
@@ -57,12 +58,18 @@ App::App(QWidget *window, VaultControllerOptions options)
         if (controller)
             controller->lock();
     });
+    // A copied secret does not outlive the program: cleared while the host that put it on the
+    // clipboard still serves the channel, and before the toolkit offers what it owns to the
+    // desktop's clipboard manager for keeping.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, _shell,
+                     [] { QCoro::waitFor(ClipboardGuard::clearNow()); });
 }
 
 App::~App() {
     // A quit that comes while an edit is being saved waits for that save: the edit was confirmed
     // on screen, and cut short here it would be lost.
     QCoro::waitFor(_controller->savesDone());
+    QCoro::waitFor(ClipboardGuard::clearNow());
     // The shell's screens refer to the controller: they go first.
     delete _shell;
 }

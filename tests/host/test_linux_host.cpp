@@ -215,6 +215,39 @@ private slots:
         QCOMPARE(clipboard()->text(), QStringLiteral("mine"));
     }
 
+    // A clipboard manager that offers its copy again once the owner lets go must find an empty
+    // text there, not the secret.
+    void clearSecretPutsAnEmptyTextInPlaceBeforeLettingGo() {
+        const QVariant number = call(QStringLiteral("copySecret"), QStringLiteral("one")).value();
+        QStringList seen;
+        const auto connection = connect(clipboard(), &QClipboard::dataChanged, this, [&seen] {
+            const QMimeData *data = clipboard()->mimeData();
+            if (!data || data->formats().isEmpty())
+                seen << QStringLiteral("nothing");
+            else
+                seen << (data->text().isEmpty() ? QStringLiteral("empty text")
+                                                : QStringLiteral("some text"));
+        });
+        call(QStringLiteral("clearSecret"), number);
+        disconnect(connection);
+        QCOMPARE(seen, (QStringList{QStringLiteral("empty text"), QStringLiteral("nothing")}));
+    }
+
+    void aSecretStillOnTheClipboardGoesWithTheHost_data() {
+        QTest::addColumn<bool>("userCopiesAfter");
+        QTest::newRow("still ours") << false;
+        QTest::newRow("the user's later copy") << true;
+    }
+
+    void aSecretStillOnTheClipboardGoesWithTheHost() {
+        QFETCH(bool, userCopiesAfter);
+        call(QStringLiteral("copySecret"), QStringLiteral("hunter2"));
+        if (userCopiesAfter)
+            clipboard()->setText(QStringLiteral("mine"));
+        _host.reset();
+        QVERIFY(clipboard()->text() == (userCopiesAfter ? QStringLiteral("mine") : QString()));
+    }
+
     void clearSecretAcceptsBothIntegerWidths() {
         const qint64 number =
             call(QStringLiteral("copySecret"), QStringLiteral("one")).value().toLongLong();

@@ -2,6 +2,7 @@
 #include "stall_probe.h"
 #include "ui/ui_vault.h"
 
+#include "core/clipboard_guard.h"
 #include "main.h"
 #include "main_window.h"
 #include "ui/controls/app_text_field.h"
@@ -9,8 +10,11 @@
 #include "ui/screens/unlock_screen.h"
 #include "ui/shell/app_shell.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace sepal;
 using sepal::test::goodPassword;
@@ -51,6 +55,21 @@ private slots:
               probe.elapsedMs(), probe.longestStallMs(), probe.ticks());
         // The derivation ran beside the event loop, not in it.
         QVERIFY(probe.ticks() > 3);
+    }
+
+    // The desktop's clipboard manager keeps what a program still owns when it ends: a secret
+    // copied shortly before quitting is cleared first.
+    void quittingClearsACopiedSecret() {
+        TestVault vault;
+        MainWindow window;
+        VaultControllerOptions options;
+        options.store = VaultStore([path = vault.dir.path()] { return path; });
+        App app(&window, std::move(options));
+        test::awaitTask(ClipboardGuard::copy(QStringLiteral("hunter2")));
+        QVERIFY(QGuiApplication::clipboard()->text() == QStringLiteral("hunter2"));
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     }
 
     // Closing the program while an edit is being saved waits for that save instead of dropping it.

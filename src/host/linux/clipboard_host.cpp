@@ -12,6 +12,11 @@ ClipboardHost::ClipboardHost(QClipboard *clipboard, QObject *parent)
     }
 }
 
+ClipboardHost::~ClipboardHost() {
+    if (_holdsOurSecret())
+        _removeOurSecret();
+}
+
 MethodReply ClipboardHost::copySecret(const QVariant &argument) {
     if (argument.typeId() != QMetaType::QString) {
         return MethodReply::error(QStringLiteral("bad_args"), QStringLiteral("Expected a string"));
@@ -35,9 +40,15 @@ MethodReply ClipboardHost::clearSecret(const QVariant &argument) {
         argument.typeId() == QMetaType::Int || argument.typeId() == QMetaType::LongLong;
     const qint64 number = isNumber ? argument.toLongLong() : -1;
     if (number >= 0 && number == _sequenceNumber && _holdsOurSecret()) {
-        _clipboard->clear(QClipboard::Clipboard);
+        _removeOurSecret();
     }
     return MethodReply::success();
+}
+
+void ClipboardHost::_removeOurSecret() {
+    _written = nullptr;
+    _clipboard->setText(QString(), QClipboard::Clipboard);
+    _clipboard->clear(QClipboard::Clipboard);
 }
 
 void ClipboardHost::_onChanged() {
