@@ -152,7 +152,7 @@ private slots:
         p.show(p.make(QStringLiteral("GitHub"), QStringLiteral("octo"), strongPassword,
                       QStringLiteral("  https://www.github.com/login ")));
         QVERIFY(p.visible(QStringLiteral("domain")));
-        QCOMPARE(p.part<ThemedLabel>(QStringLiteral("domain"))->text(),
+        QCOMPARE(p.part<ElidedLabel>(QStringLiteral("domain"))->text(),
                  QStringLiteral("github.com"));
         // The website row shows the text as stored.
         QCOMPARE(p.part<ElidedLabel>(QStringLiteral("website"))->text(),
@@ -169,6 +169,32 @@ private slots:
         QCOMPARE(label->toolTip(), title);
         p.detail->setEntry(p.make(QStringLiteral("Wifi")));
         QCOMPARE(label->toolTip(), QString());
+    }
+
+    void aLongDomainLeavesTheActionsInThePane_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow window") << 480;
+        QTest::newRow("below the wide layout") << 760;
+    }
+
+    void aLongDomainLeavesTheActionsInThePane() {
+        QFETCH(int, width);
+        Pane p;
+        p.window.resize(width, 720);
+        const QString domain =
+            QStringLiteral("login.").repeated(16) + QStringLiteral("perusahaan-besar.co.id");
+        p.show(p.make(QStringLiteral("Kantor"), QStringLiteral("budi"), strongPassword,
+                      QStringLiteral("https://") + domain + QStringLiteral("/masuk")));
+        auto *label = p.part<ElidedLabel>(QStringLiteral("domain"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), domain);
+        QCOMPARE(label->toolTip(), domain);
+        for (const QString name : {"favorite", "edit", "delete", "copyUsername", "copyPassword"}) {
+            auto *button = p.part<QWidget>(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            const QRect inPane(button->mapTo(p.detail, QPoint()), button->size());
+            QVERIFY2(p.detail->rect().contains(inPane), qPrintable(name));
+        }
     }
 
     void dividersStandOnlyBetweenRows_data() {

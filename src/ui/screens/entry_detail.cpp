@@ -84,7 +84,8 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     names->setSpacing(2);
     _title = new ElidedLabel(&AppColors::text, uiFont(20, QFont::DemiBold), content);
     _title->setObjectName(QStringLiteral("title"));
-    _domain = new ThemedLabel(QString(), &AppColors::textMuted, 13, content);
+    // Cut like the title: a long domain must not push the actions out of a narrow pane.
+    _domain = new ElidedLabel(&AppColors::textMuted, uiFont(13), content);
     _domain->setObjectName(QStringLiteral("domain"));
     names->addWidget(_title);
     names->addWidget(_domain);

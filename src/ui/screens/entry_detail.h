@@ -72,7 +72,7 @@ private:
 
     EntryAvatar *_avatar;
     entry_detail_parts::ElidedLabel *_title;
-    ThemedLabel *_domain;
+    entry_detail_parts::ElidedLabel *_domain;
     AppIconButton *_favorite;
     entry_detail_parts::PillFlow *_pills;
     entry_detail_parts::FieldBox *_box;
