@@ -8,10 +8,12 @@
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QStyleOption>
 #include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 using namespace sepal;
 
@@ -30,6 +32,20 @@ QWidget *shownTooltip() {
             return window;
     return nullptr;
 }
+
+// Everything a widget was asked to paint since this began to watch.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 template <typename T> T *onlyChild(QWidget *parent) {
     const auto found = parent->findChildren<T *>();
@@ -299,6 +315,31 @@ private slots:
         }
         QCOMPARE(QCoro::waitFor(std::move(task)), result);
         QTRY_VERIFY(window.findChildren<DialogOverlay *>().isEmpty());
+    }
+
+    // The card's shadow reaches past the card: when the card shrinks (a dialog's next stage),
+    // the barrier is painted again where the old shadow lay, not only where the old card was.
+    void aCardThatShrinksLeavesNoShadowBehind() {
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *dialog = new DialogOverlay(&window, 440);
+        auto *filler = new QWidget(dialog->card());
+        filler->setFixedHeight(400);
+        dialog->content()->addWidget(filler);
+        auto task = DialogOverlay::exec(dialog);
+        QTRY_VERIFY(!dialog->graphicsEffect());
+        QApplication::processEvents();
+        const QRect before = dialog->card()->geometry();
+
+        PaintedRegion painted(dialog);
+        filler->setFixedHeight(100);
+        QTRY_VERIFY(dialog->card()->geometry().height() < before.height());
+        const QRegion oldShadow = QRegion(before.adjusted(-8, -4, 8, 10));
+        QTRY_VERIFY(oldShadow.subtracted(painted.region).isEmpty());
+        dialog->dismiss();
+        QCOMPARE(QCoro::waitFor(std::move(task)), std::nullopt);
     }
 
     void dialogTakesAndGivesBackTheFocus() {

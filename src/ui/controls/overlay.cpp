@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -18,6 +19,15 @@ namespace {
 
 constexpr char hostProperty[] = "sepalOverlayHost";
 constexpr int cardRadius = 10;
+constexpr int shadowSteps = 8;
+constexpr qreal shadowStep = 1.5;
+constexpr int shadowDrop = 6;
+
+// Where the card's shadow is painted around the card at `card`.
+QRect shadowBounds(const QRect &card) {
+    const int spread = qCeil(shadowSteps * shadowStep) + 1;
+    return card.translated(0, shadowDrop).adjusted(-spread, -spread, spread, spread);
+}
 
 // The card swallows clicks, so that only a click on the barrier dismisses the dialog; Tab stays
 // inside it.
@@ -214,11 +224,12 @@ void DialogOverlay::paintEvent(QPaintEvent *) {
     // A soft shadow under the card: the one shadow of the design.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF card = QRectF(_card->geometry()).translated(0, 6);
-    for (int i = 1; i <= 8; ++i) {
+    const QRectF card = QRectF(_card->geometry()).translated(0, shadowDrop);
+    for (int i = 1; i <= shadowSteps; ++i) {
+        const qreal spread = i * shadowStep;
         painter.setBrush(QColor(0, 0, 0, 7));
-        painter.drawRoundedRect(card.adjusted(-i * 1.5, -i * 1.5, i * 1.5, i * 1.5),
-                                cardRadius + i * 1.5, cardRadius + i * 1.5);
+        painter.drawRoundedRect(card.adjusted(-spread, -spread, spread, spread),
+                                cardRadius + spread, cardRadius + spread);
     }
 }
 
@@ -233,6 +244,10 @@ void DialogOverlay::placeCard() {
     QRect geometry(0, 0, width, height);
     geometry.moveCenter(rect().center());
     geometry.moveTop(qMax(16, geometry.top()));
+    if (geometry == _card->geometry())
+        return;
+    // The toolkit repaints where the card was and is, but the shadow reaches beyond both.
+    update(shadowBounds(_card->geometry()) | shadowBounds(geometry));
     _card->setGeometry(geometry);
 }
 
