@@ -14,7 +14,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -245,6 +248,37 @@ private slots:
         QVERIFY(shown.view->value() != before);
         QVERIFY(!containsAnyOf(shown.view->value(), symbolChars));
         QVERIFY(shown.view->valueText()->toPlainText() == shown.view->value());
+    }
+
+    void theValueWrapsAnywhereAndItsHeightFollowsItsLength_data() {
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<int>("sliderValue");
+        QTest::newRow("password with symbols") << 0 << 64;
+        QTest::newRow("passphrase") << 1 << 10;
+    }
+
+    // Punctuation and the passphrase's hyphens are no better place to break than any other: every
+    // line but the last is full, so the box below keeps its place for values of one length.
+    void theValueWrapsAnywhereAndItsHeightFollowsItsLength() {
+        QFETCH(int, segment);
+        QFETCH(int, sliderValue);
+        Shown shown;
+        shown.clickSegment(segment);
+        shown.view->slider()->setValue(sliderValue);
+        QTextEdit *text = shown.view->valueText();
+        QHash<qsizetype, int> heightOfLength;
+        for (int round = 0; round < 30; ++round) {
+            shown.click(shown.view->regenerateButton());
+            QTextLayout *layout = text->document()->firstBlock().layout();
+            QVERIFY(layout->lineCount() > 1);
+            const int full = layout->lineAt(0).textLength();
+            for (int line = 1; line < layout->lineCount() - 1; ++line)
+                QCOMPARE(layout->lineAt(line).textLength(), full);
+            QVERIFY(layout->lineAt(layout->lineCount() - 1).textLength() <= full);
+            const qsizetype length = shown.view->value().size();
+            QCOMPARE(heightOfLength.value(length, text->height()), text->height());
+            heightOfLength.insert(length, text->height());
+        }
     }
 
     void copyConfirmsOnlyOnceTheClipboardHoldsTheText() {

@@ -278,8 +278,9 @@ private:
     std::function<void(bool)> _onChange;
 };
 
-// The generated text: large, monospace, wrapping anywhere (a password has no spaces), and
-// selectable with the standard context menu. Its height follows its lines.
+// The generated text: large, monospace, wrapping anywhere and never at punctuation or a
+// passphrase's hyphens, so every line but the last is full and the height follows the length
+// alone; selectable with the standard context menu.
 class ValueText : public QTextEdit {
 public:
     explicit ValueText(QWidget *parent) : QTextEdit(parent) {
@@ -288,7 +289,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setLineWrapMode(QTextEdit::WidgetWidth);
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setWordWrapMode(QTextOption::WrapAnywhere);
         setFont(monospaceFont(22));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         document()->setDocumentMargin(0);
