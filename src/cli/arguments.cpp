@@ -8,18 +8,41 @@ namespace {
 
 // Options that take a value; every other known option is a flag.
 const QSet<QString> valueOptions = {
-    QStringLiteral("data-dir"), QStringLiteral("title"), QStringLiteral("username"),
-    QStringLiteral("url"),      QStringLiteral("notes"), QStringLiteral("length"),
-    QStringLiteral("words"),    QStringLiteral("field"),
+    QStringLiteral("data-dir"),  QStringLiteral("title"),   QStringLiteral("username"),
+    QStringLiteral("url"),       QStringLiteral("notes"),   QStringLiteral("length"),
+    QStringLiteral("words"),     QStringLiteral("field"),   QStringLiteral("exclude"),
+    QStringLiteral("separator"), QStringLiteral("seconds"),
 };
 
 const QSet<QString> flagOptions = {
-    QStringLiteral("help"),         QStringLiteral("version"),        QStringLiteral("json"),
-    QStringLiteral("yes"),          QStringLiteral("password-stdin"), QStringLiteral("favorite"),
-    QStringLiteral("favorites"),    QStringLiteral("generate"),       QStringLiteral("no-upper"),
-    QStringLiteral("no-digits"),    QStringLiteral("no-symbols"),     QStringLiteral("no-password"),
-    QStringLiteral("ask-password"), QStringLiteral("dry-run"),        QStringLiteral("delete-file"),
+    QStringLiteral("help"),
+    QStringLiteral("version"),
+    QStringLiteral("json"),
+    QStringLiteral("yes"),
+    QStringLiteral("password-stdin"),
+    QStringLiteral("favorite"),
+    QStringLiteral("favorites"),
+    QStringLiteral("generate"),
+    QStringLiteral("no-upper"),
+    QStringLiteral("no-digits"),
+    QStringLiteral("no-symbols"),
+    QStringLiteral("no-password"),
+    QStringLiteral("ask-password"),
+    QStringLiteral("dry-run"),
+    QStringLiteral("delete-file"),
+    QStringLiteral("quiet"),
+    QStringLiteral("ids"),
 };
+
+// The short forms that peers' users type: -l 24 or -l24.
+const QHash<QChar, QString> shortOptions = {
+    {u'h', QStringLiteral("help")},   {u'q', QStringLiteral("quiet")},
+    {u'l', QStringLiteral("length")}, {u'w', QStringLiteral("words")},
+    {u'f', QStringLiteral("field")},  {u's', QStringLiteral("seconds")},
+};
+
+// Options that every command takes.
+const QStringList everywhere = {QStringLiteral("data-dir"), QStringLiteral("quiet")};
 
 } // namespace
 
@@ -39,17 +62,21 @@ Arguments Arguments::parse(const QStringList &arguments) {
             optionsEnded = true;
             continue;
         }
-        if (argument == QStringLiteral("-h")) {
-            parsed._flags.insert(QStringLiteral("help"));
-            continue;
-        }
-        if (!argument.startsWith(QStringLiteral("--")))
-            throw usageError(QStringLiteral("unknown option %1").arg(argument));
-        QString name = argument.mid(2);
+        QString name;
         std::optional<QString> inlineValue;
-        if (const qsizetype equals = name.indexOf(u'='); equals >= 0) {
-            inlineValue = name.mid(equals + 1);
-            name.truncate(equals);
+        if (!argument.startsWith(QStringLiteral("--"))) {
+            const auto found = shortOptions.constFind(argument.at(1));
+            if (found == shortOptions.cend())
+                throw usageError(QStringLiteral("unknown option %1").arg(argument.left(2)));
+            name = *found;
+            if (argument.size() > 2)
+                inlineValue = argument.mid(2);
+        } else {
+            name = argument.mid(2);
+            if (const qsizetype equals = name.indexOf(u'='); equals >= 0) {
+                inlineValue = name.mid(equals + 1);
+                name.truncate(equals);
+            }
         }
         if (valueOptions.contains(name)) {
             if (inlineValue) {
@@ -108,7 +135,7 @@ QStringList Arguments::givenOptions() const {
 void Arguments::check(const QStringList &allowedOptions, int minOperands, int maxOperands,
                       const QString &operandsName) const {
     for (const QString &option : givenOptions())
-        if (!allowedOptions.contains(option) && option != QStringLiteral("data-dir"))
+        if (!allowedOptions.contains(option) && !everywhere.contains(option))
             throw usageError(QStringLiteral("%1 does not take --%2").arg(_command, option));
     if (_operands.size() < minOperands)
         throw usageError(QStringLiteral("%1 needs %2").arg(_command, operandsName));

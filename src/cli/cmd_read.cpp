@@ -17,13 +17,16 @@ namespace {
 const QString passwordStdin = QStringLiteral("password-stdin");
 const QString json = QStringLiteral("json");
 
-// The columns of `ls`: titles padded to a common width, so usernames line up.
-QString listLines(const QList<Entry> &entries) {
+// The columns of `ls`: titles padded to a common width, so usernames line up; the ID first
+// when asked.
+QString listLines(const QList<Entry> &entries, bool ids) {
     qsizetype width = 0;
     for (const Entry &entry : entries)
         width = qMax(width, qMin<qsizetype>(entry.title.size(), 40));
     QString out;
     for (const Entry &entry : entries) {
+        if (ids)
+            out += entry.id + QStringLiteral("  ");
         out += entry.username.isEmpty() ? shown(entry.title)
                                         : shown(entry.title).leftJustified(width) +
                                               QStringLiteral("  ") + shown(entry.username);
@@ -112,14 +115,15 @@ void printDetails(const Entry &entry, const IssueSet &issues) {
 } // namespace
 
 QCoro::Task<> listEntries(const Context &context) {
-    context.arguments.check({passwordStdin, json, QStringLiteral("favorites")}, 0, 1,
-                            QStringLiteral("a search text"));
+    context.arguments.check(
+        {passwordStdin, json, QStringLiteral("favorites"), QStringLiteral("ids")}, 0, 1,
+        QStringLiteral("a search text"));
     const ReadVault vault = co_await readVault(context);
     const QList<Entry> entries =
         filterEntries(vault.entries(), context.arguments.operands().value(0),
                       context.arguments.has(QStringLiteral("favorites")));
     if (!context.json()) {
-        printOut(listLines(entries));
+        printOut(listLines(entries, context.arguments.has(QStringLiteral("ids"))));
         co_return;
     }
     JsonOutput out;
@@ -134,7 +138,7 @@ QCoro::Task<> listEntries(const Context &context) {
 
 QCoro::Task<> showEntry(const Context &context) {
     context.arguments.check({passwordStdin, json, QStringLiteral("field")}, 1, 1,
-                            QStringLiteral("NAME or ID"));
+                            QStringLiteral("NAME"));
     const std::optional<QString> field = context.arguments.value(QStringLiteral("field"));
     const QStringList fields = {QStringLiteral("password"), QStringLiteral("username"),
                                 QStringLiteral("url"), QStringLiteral("notes"),

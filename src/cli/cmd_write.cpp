@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "cli_error.h"
+#include "entry_json_input.h"
 #include "entry_lookup.h"
 #include "labels.h"
 #include "terminal.h"
@@ -52,6 +53,19 @@ QString quoted(const Entry &entry) {
     return u'"' + shown(entry.title) + u'"';
 }
 
+// Every entry of the JSON on standard input, in one save.
+QCoro::Task<> addFromJson(const Context &context) {
+    context.arguments.check({passwordStdin, QStringLiteral("json")}, 0, 0, {});
+    requirePasswordSource(context);
+    std::unique_ptr<VaultController> vault = co_await openForWriting(context);
+    QList<Entry> entries = entriesFromJson(readStdinAll(), vault->now());
+    if (entries.isEmpty())
+        throw failure(QStringLiteral("standard input holds no entry; nothing was added"));
+    const qsizetype count = entries.size();
+    co_await vault->addAll(std::move(entries));
+    context.done(QStringLiteral("Added %1 entries\n").arg(count));
+}
+
 } // namespace
 
 QCoro::Task<> initVault(const Context &context) {
@@ -65,11 +79,13 @@ QCoro::Task<> initVault(const Context &context) {
     progress.show(QStringLiteral("Creating the vault..."));
     co_await vault->create(std::move(password));
     progress.clear();
-    printOut(QStringLiteral("Created a new vault in %1\n").arg(context.directory));
+    context.done(QStringLiteral("Created a new vault in %1\n").arg(context.directory));
 }
 
 QCoro::Task<> addEntry(const Context &context) {
     const Arguments &arguments = context.arguments;
+    if (context.json())
+        co_return co_await addFromJson(context);
     arguments.check(QStringList{passwordStdin, QStringLiteral("title"), QStringLiteral("username"),
                                 QStringLiteral("url"), QStringLiteral("notes"),
                                 QStringLiteral("favorite"), generate, QStringLiteral("no-password")}
@@ -100,7 +116,7 @@ QCoro::Task<> addEntry(const Context &context) {
     entry.favorite = arguments.has(QStringLiteral("favorite"));
     const QString id = entry.id;
     co_await vault->upsert(std::move(entry));
-    printOut(QStringLiteral("Added \"%1\" (ID %2)\n").arg(shown(title), id));
+    context.done(QStringLiteral("Added \"%1\" (ID %2)\n").arg(shown(title), id));
 }
 
 QCoro::Task<> editEntry(const Context &context) {
@@ -109,7 +125,7 @@ QCoro::Task<> editEntry(const Context &context) {
                                QStringLiteral("url"), QStringLiteral("notes")};
     arguments.check(QStringList{passwordStdin, QStringLiteral("ask-password"), generate}
                         << texts << passwordOptionNames(),
-                    1, 1, QStringLiteral("NAME or ID"));
+                    1, 1, QStringLiteral("NAME"));
     refuseGeneratorOptionsWithout(arguments);
     if (arguments.has(generate) && arguments.has(QStringLiteral("ask-password")))
         throw usageError(QStringLiteral("--generate and --ask-password exclude each other"));
@@ -141,13 +157,12 @@ QCoro::Task<> editEntry(const Context &context) {
     if (password)
         wipe(*password);
     co_await vault->upsert(edited);
-    printOut(QStringLiteral("Updated %1\n").arg(quoted(edited)));
+    context.done(QStringLiteral("Updated %1\n").arg(quoted(edited)));
 }
 
 QCoro::Task<> removeEntry(const Context &context) {
-    context.arguments.check({passwordStdin, QStringLiteral("yes")}, 1, 1,
-                            QStringLiteral("NAME or ID"));
-    if (!context.yes() && (context.arguments.has(passwordStdin) || !stdinIsTerminal()))
+    context.arguments.check({passwordStdin, QStringLiteral("yes")}, 1, 1, QStringLiteral("NAME"));
+    if (!context.yes() && (context.secretsFromStdin() || !stdinIsTerminal()))
         throw usageError(QStringLiteral("rm asks before it deletes; without a terminal, "
                                         "confirm with --yes"));
     std::unique_ptr<VaultController> vault = co_await openForWriting(context);
@@ -160,16 +175,16 @@ QCoro::Task<> removeEntry(const Context &context) {
             throw failure(QStringLiteral("not confirmed; nothing was deleted"));
     }
     co_await vault->remove(entry.id);
-    printOut(QStringLiteral("Deleted %1\n").arg(quoted(entry)));
+    context.done(QStringLiteral("Deleted %1\n").arg(quoted(entry)));
 }
 
 QCoro::Task<> toggleFavorite(const Context &context) {
-    context.arguments.check({passwordStdin}, 1, 1, QStringLiteral("NAME or ID"));
+    context.arguments.check({passwordStdin}, 1, 1, QStringLiteral("NAME"));
     std::unique_ptr<VaultController> vault = co_await openForWriting(context);
     const Entry entry = findEntry(vault->entries(), context.arguments.operands().first());
     co_await vault->toggleFavorite(entry.id);
-    printOut(entry.favorite ? QStringLiteral("%1 is no longer a favourite\n").arg(quoted(entry))
-                            : QStringLiteral("%1 is now a favourite\n").arg(quoted(entry)));
+    context.done(entry.favorite ? QStringLiteral("%1 is no longer a favourite\n").arg(quoted(entry))
+                                : QStringLiteral("%1 is now a favourite\n").arg(quoted(entry)));
 }
 
 } // namespace sepal::cli

@@ -15,6 +15,8 @@ namespace sepal::cli {
 QCoro::Task<> listEntries(const Context &context);
 QCoro::Task<> showEntry(const Context &context);
 QCoro::Task<> showHealth(const Context &context);
+// Needs a display: the one command that uses Qt Gui.
+QCoro::Task<> copyToClipboard(const Context &context);
 
 // Writing commands: the one-writer lock, the controller's saves.
 QCoro::Task<> initVault(const Context &context);
@@ -30,8 +32,12 @@ QCoro::Task<> exportCsv(const Context &context);
 // No vault needed.
 QCoro::Task<> generatePasswordCommand(const Context &context);
 QCoro::Task<> generatePassphraseCommand(const Context &context);
+QCoro::Task<> estimatePassword(const Context &context);
 
-// The generator options --length, --no-upper, --no-digits and --no-symbols.
+// One unlock, then commands line by line.
+QCoro::Task<> runShell(const Context &context);
+
+// The generator options --length, --no-upper, --no-digits, --no-symbols and --exclude.
 PasswordOptions passwordOptions(const Arguments &arguments);
 // The names of those options, for the commands that take them.
 QStringList passwordOptionNames();

@@ -7,9 +7,9 @@
 
 namespace sepal::cli {
 
-// The entry that NAME|ID names: the one whose id it is, else the one whose title equals it
-// without regard to case. No match, or a title that several entries share, is an error that
-// lists them: never a guess.
-const Entry &findEntry(const QList<Entry> &entries, const QString &nameOrId);
+// The entry that NAME names: its ID, its title (without regard to case) or TITLE/USERNAME. No
+// match, or a name that fits several entries (a shared title, a title that is also another
+// entry's ID), is an error that lists them: never a guess.
+const Entry &findEntry(const QList<Entry> &entries, const QString &name);
 
 } // namespace sepal::cli

@@ -11,6 +11,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -25,16 +27,16 @@ void writeBytes(std::FILE *stream, const QByteArray &bytes) {
 }
 
 // Reads up to a line feed byte by byte, so whatever follows stays for the next read.
-std::optional<QString> readLine() {
+std::optional<QString> readLine(int fd = 0) {
     QByteArray bytes;
     auto wipeBytes = wipeOnExit(bytes);
     bytes.reserve(1024);
     bool any = false;
     char c = 0;
 #ifdef Q_OS_WIN
-    while (_read(0, &c, 1) == 1) {
+    while (_read(fd, &c, 1) == 1) {
 #else
-    while (::read(STDIN_FILENO, &c, 1) == 1) {
+    while (::read(fd, &c, 1) == 1) {
 #endif
         any = true;
         if (c == '\n')
@@ -51,12 +53,30 @@ std::optional<QString> readLine() {
 #ifndef Q_OS_WIN
 struct termios savedTerminal;
 
-extern "C" void restoreAndQuit(int) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+int promptFd = STDIN_FILENO;
+
+extern "C" void restoreAndQuit(int signal) {
+    ::tcsetattr(promptFd, TCSANOW, &savedTerminal);
     const char newline = '\n';
     (void)!::write(STDERR_FILENO, &newline, 1);
-    ::_exit(130);
+    ::_exit(128 + signal);
 }
+
+// The controlling terminal, opened for one prompt and closed after it.
+class ControllingTerminal {
+public:
+    ControllingTerminal() : _fd(::open("/dev/tty", O_RDWR | O_CLOEXEC)) {}
+    ~ControllingTerminal() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    ControllingTerminal(const ControllingTerminal &) = delete;
+    ControllingTerminal &operator=(const ControllingTerminal &) = delete;
+    int fd() const { return _fd; }
+
+private:
+    int _fd;
+};
 #endif
 
 } // namespace
@@ -97,39 +117,97 @@ QString askVisible(const QString &prompt) {
     return readLine().value_or(QString());
 }
 
-QString askHidden(const QString &prompt) {
+bool stdoutIsTerminal() {
+#ifdef Q_OS_WIN
+    return _isatty(1);
+#else
+    return ::isatty(STDOUT_FILENO);
+#endif
+}
+
+bool controllingTerminalAvailable() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return ControllingTerminal().fd() >= 0;
+#endif
+}
+
+std::optional<QString> askHidden(const QString &prompt, TerminalInput input) {
     // The echo goes off before the prompt shows, so nothing typed after it can be echoed.
 #ifdef Q_OS_WIN
-    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    Q_UNUSED(input);
+    HANDLE console = ::GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
-    ::GetConsoleMode(input, &mode);
-    ::SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    ::GetConsoleMode(console, &mode);
+    ::SetConsoleMode(console, mode & ~DWORD(ENABLE_ECHO_INPUT));
     printErr(prompt);
     std::optional<QString> line = readLine();
     printErr(QStringLiteral("\n"));
-    ::SetConsoleMode(input, mode);
+    ::SetConsoleMode(console, mode);
 #else
-    ::tcgetattr(STDIN_FILENO, &savedTerminal);
+    const ControllingTerminal terminal;
+    promptFd = input == TerminalInput::controlling ? terminal.fd() : STDIN_FILENO;
+    ::tcgetattr(promptFd, &savedTerminal);
     struct termios quiet = savedTerminal;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ECHONL;
-    struct sigaction onInterrupt {};
-    struct sigaction previous {};
-    onInterrupt.sa_handler = restoreAndQuit;
-    ::sigaction(SIGINT, &onInterrupt, &previous);
-    ::sigaction(SIGTERM, &onInterrupt, nullptr);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    quiet.c_lflag &= ~tcflag_t(ECHO | ECHONL);
+    struct sigaction onSignal {};
+    struct sigaction previousInterrupt {};
+    struct sigaction previousQuit {};
+    onSignal.sa_handler = restoreAndQuit;
+    ::sigaction(SIGINT, &onSignal, &previousInterrupt);
+    ::sigaction(SIGQUIT, &onSignal, &previousQuit);
+    ::sigaction(SIGTERM, &onSignal, nullptr);
+    ::tcsetattr(promptFd, TCSAFLUSH, &quiet);
     printErr(prompt);
-    std::optional<QString> line = readLine();
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    ::sigaction(SIGINT, &previous, nullptr);
+    std::optional<QString> line = readLine(promptFd);
+    // The line end, also after Ctrl+D, so a progress line starts below the prompt.
+    printErr(QStringLiteral("\n"));
+    ::tcsetattr(promptFd, TCSANOW, &savedTerminal);
+    ::sigaction(SIGINT, &previousInterrupt, nullptr);
+    ::sigaction(SIGQUIT, &previousQuit, nullptr);
     ::signal(SIGTERM, SIG_DFL);
 #endif
-    return line ? std::move(*line) : QString();
+    return line;
 }
 
 std::optional<QString> readStdinLine() {
     return readLine();
+}
+
+QByteArray readStdinAll() {
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+#ifdef Q_OS_WIN
+        const int count = _read(0, buffer, sizeof buffer);
+#else
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+#endif
+        if (count <= 0)
+            break;
+        // Grown by hand so that no reallocation leaves a copy of the data behind unzeroed.
+        if (bytes.size() + count > bytes.capacity()) {
+            QByteArray larger;
+            larger.reserve(2 * (bytes.size() + count));
+            larger.append(bytes);
+            wipe(bytes);
+            bytes = std::move(larger);
+        }
+        bytes.append(buffer, count);
+    }
+    sodium_memzero(buffer, sizeof buffer);
+    return bytes;
+}
+
+bool waitForStdin(int milliseconds) {
+#ifdef Q_OS_WIN
+    return ::WaitForSingleObject(::GetStdHandle(STD_INPUT_HANDLE), DWORD(milliseconds)) ==
+           WAIT_OBJECT_0;
+#else
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&ready, 1, milliseconds) != 0;
+#endif
 }
 
 ProgressLine::ProgressLine() : _enabled(stderrIsTerminal()) {}

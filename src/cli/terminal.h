@@ -15,13 +15,26 @@ void printErr(const QString &text);
 // Writes a secret and zeroes every copy this call made.
 void printSecret(QString text);
 
-// Asks on the terminal without echo; the prompt goes to standard error. A Ctrl+C meanwhile
-// brings the echo back before the program ends.
-QString askHidden(const QString &prompt);
+bool stdoutIsTerminal();
+
+// The terminal a prompt reads from: standard input, or the controlling terminal (/dev/tty) when
+// standard input carries data.
+enum class TerminalInput { standardInput, controlling };
+bool controllingTerminalAvailable();
+
+// Asks on the terminal without echo; the prompt goes to standard error and the answer's line end
+// is shown, so nothing later overwrites the prompt. None when Ctrl+D ends the input. A Ctrl+C or
+// Ctrl+\ meanwhile brings the echo back before the program ends.
+std::optional<QString> askHidden(const QString &prompt,
+                                 TerminalInput input = TerminalInput::standardInput);
 // Asks on the terminal with echo (a yes/no question).
 QString askVisible(const QString &prompt);
 // One line of standard input without its line end; none at the end of the input.
 std::optional<QString> readStdinLine();
+// The rest of standard input; its bytes are the caller's to zero.
+QByteArray readStdinAll();
+// Whether standard input has something to read (or has ended) within `milliseconds`.
+bool waitForStdin(int milliseconds);
 
 // A line on a terminal's standard error that is rewritten as work goes on and removed when done.
 // Shows nothing when standard error is not a terminal, so scripts see only results.

@@ -1,6 +1,7 @@
 #include "vault_access.h"
 
 #include "cli_error.h"
+#include "session.h"
 #include "terminal.h"
 
 #include "core/vault_payload.h"
@@ -9,8 +10,6 @@
 namespace sepal::cli {
 
 namespace {
-
-const QString passwordStdin = QStringLiteral("password-stdin");
 
 CliError noVault(const Context &context) {
     return failure(QStringLiteral("no vault in %1; create one with \"sepal-cli init\"")
@@ -26,6 +25,11 @@ CliError wrongPassword() {
     return CliError(exitWrongPassword, QStringLiteral("wrong master password"));
 }
 
+CliError rekeyed() {
+    return failure(QStringLiteral("the master password was changed since this shell started; "
+                                  "start it again (nothing was changed)"));
+}
+
 QString nextStdinLine(const QString &what) {
     std::optional<QString> line = readStdinLine();
     if (!line)
@@ -34,35 +38,78 @@ QString nextStdinLine(const QString &what) {
     return std::move(*line);
 }
 
-void requireTerminal() {
+// Where a prompt is answered: standard input when it is a terminal, the controlling terminal
+// when standard input carries the command's data.
+TerminalInput promptInput(const Context &context) {
+    if (context.dataOnStdin()) {
+        if (!controllingTerminalAvailable())
+            throw usageError(QStringLiteral("standard input holds the data and there is no "
+                                            "terminal to ask for the password; give it as the "
+                                            "first line with --password-stdin"));
+        return TerminalInput::controlling;
+    }
     if (!stdinIsTerminal())
         throw usageError(QStringLiteral("no terminal to ask for the password; pipe it in with "
                                         "--password-stdin"));
+    return TerminalInput::standardInput;
+}
+
+QString askOrCancel(const QString &prompt, TerminalInput input) {
+    std::optional<QString> answer = askHidden(prompt, input);
+    if (!answer)
+        throw failure(QStringLiteral("cancelled; nothing was changed"));
+    return std::move(*answer);
 }
 
 std::unique_ptr<VaultController> controllerFor(const Context &context) {
     VaultControllerOptions options;
     options.store = context.store();
-    // No clipboard here: nothing is ever copied, so a lock has nothing to clear.
+    // No clipboard here: `clip` clears its own copy, so a lock has nothing to clear.
     options.clearClipboard = {};
     return std::make_unique<VaultController>(std::move(options));
+}
+
+QCoro::Task<VaultEnvelope> readEnvelope(const Context &context) {
+    const VaultStore store = context.store();
+    if (!co_await store.exists())
+        throw noVault(context);
+    try {
+        co_return co_await store.read();
+    } catch (const FormatError &error) {
+        throw failure(QStringLiteral("the vault file cannot be read (%1); vault.tesk.bak in %2 "
+                                     "holds the previous save")
+                          .arg(QString::fromUtf8(error.what()), context.directory));
+    }
+}
+
+QCoro::Task<SecretKey> deriveWithProgress(QString password, const KdfParams &kdf) {
+    ProgressLine progress;
+    progress.show(QStringLiteral("Unlocking the vault..."));
+    co_return co_await VaultCrypto::deriveKey(std::move(password), kdf);
+}
+
+QByteArray openText(const SecretKey &key, const Sealed &sealed) {
+    try {
+        return VaultCrypto::openUtf8(key, sealed);
+    } catch (const WrongPasswordException &) {
+        throw wrongPassword();
+    }
 }
 
 } // namespace
 
 QString masterPassword(const Context &context) {
-    if (context.arguments.has(passwordStdin))
+    if (context.secretsFromStdin())
         return nextStdinLine(QStringLiteral("master password"));
-    requireTerminal();
-    return askHidden(QStringLiteral("Master password: "));
+    return askOrCancel(QStringLiteral("Master password: "), promptInput(context));
 }
 
 QString secondSecret(const Context &context, const QString &prompt) {
-    if (context.arguments.has(passwordStdin))
+    if (context.secretsFromStdin())
         return nextStdinLine(prompt.toLower());
-    requireTerminal();
-    QString first = askHidden(prompt + QStringLiteral(": "));
-    QString again = askHidden(QStringLiteral("Repeat the %1: ").arg(prompt.toLower()));
+    const TerminalInput input = promptInput(context);
+    QString first = askOrCancel(prompt + QStringLiteral(": "), input);
+    QString again = askOrCancel(QStringLiteral("Repeat the %1: ").arg(prompt.toLower()), input);
     const bool same = first == again;
     wipe(again);
     if (!same) {
@@ -73,39 +120,40 @@ QString secondSecret(const Context &context, const QString &prompt) {
 }
 
 void requirePasswordSource(const Context &context) {
-    if (!context.arguments.has(passwordStdin))
-        requireTerminal();
+    if (!context.secretsFromStdin())
+        promptInput(context);
 }
 
 QCoro::Task<ReadVault> readVault(const Context &context) {
-    requirePasswordSource(context);
-    const VaultStore store = context.store();
-    if (!co_await store.exists())
-        throw noVault(context);
-    VaultEnvelope envelope;
-    try {
-        envelope = co_await store.read();
-    } catch (const FormatError &error) {
-        throw failure(QStringLiteral("the vault file cannot be read (%1); vault.tesk.bak in %2 "
-                                     "holds the previous save")
-                          .arg(QString::fromUtf8(error.what()), context.directory));
-    }
-    QString password = masterPassword(context);
-    ProgressLine progress;
-    progress.show(QStringLiteral("Unlocking the vault..."));
-    const SecretKey key = co_await VaultCrypto::deriveKey(std::move(password), envelope.kdf);
-    progress.clear();
+    if (!context.session)
+        requirePasswordSource(context);
+    VaultEnvelope envelope = co_await readEnvelope(context);
     QByteArray text;
-    try {
-        text = VaultCrypto::openUtf8(key, envelope.sealed);
-    } catch (const WrongPasswordException &) {
-        throw wrongPassword();
+    if (const Session *session = context.session) {
+        if (!(envelope.kdf == session->kdf))
+            throw rekeyed();
+        text = openText(session->key, envelope.sealed);
+    } else {
+        const SecretKey key = co_await deriveWithProgress(masterPassword(context), envelope.kdf);
+        text = openText(key, envelope.sealed);
     }
     // The cipher text is as large as the payload: it goes before the entries are built.
     envelope = {};
     QList<Entry> entries = readPayload(std::move(text)).entries;
     sortEntries(entries);
     co_return ReadVault(std::move(entries));
+}
+
+QCoro::Task<std::unique_ptr<Session>> startSession(const Context &context) {
+    requirePasswordSource(context);
+    const VaultEnvelope envelope = co_await readEnvelope(context);
+    auto session = std::make_unique<Session>();
+    session->key = co_await deriveWithProgress(masterPassword(context), envelope.kdf);
+    QByteArray text = openText(session->key, envelope.sealed);
+    wipe(text);
+    session->kdf = envelope.kdf;
+    session->secretsFromStdin = context.secretsFromStdin();
+    co_return session;
 }
 
 QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context) {
@@ -119,20 +167,25 @@ QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context)
 }
 
 QCoro::Task<std::unique_ptr<VaultController>> openForWriting(const Context &context) {
-    requirePasswordSource(context);
+    if (!context.session)
+        requirePasswordSource(context);
     std::unique_ptr<VaultController> controller = co_await claimVault(context);
     if (controller->status() != VaultStatus::locked)
         throw noVault(context);
-    QString password = masterPassword(context);
-    ProgressLine progress;
-    progress.show(QStringLiteral("Unlocking the vault..."));
     bool opened = false;
     try {
+        if (const Session *session = context.session) {
+            if (!co_await controller->unlockWithKey(session->key, session->kdf))
+                throw rekeyed();
+            co_return controller;
+        }
+        QString password = masterPassword(context);
+        ProgressLine progress;
+        progress.show(QStringLiteral("Unlocking the vault..."));
         opened = co_await controller->unlock(std::move(password));
     } catch (const VaultInUseError &) {
         throw inUse();
     }
-    progress.clear();
     if (!opened)
         throw wrongPassword();
     co_return controller;

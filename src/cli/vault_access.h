@@ -1,6 +1,7 @@
 #pragma once
 
 #include "context.h"
+#include "session.h"
 
 #include "core/entry.h"
 #include "core/vault_controller.h"
@@ -13,7 +14,7 @@
 namespace sepal::cli {
 
 // The master password: the first line of standard input with --password-stdin, else asked on
-// the terminal without echo. A usage error when there is neither.
+// the terminal without echo. A usage error when there is neither; Ctrl+D at the prompt cancels.
 QString masterPassword(const Context &context);
 
 // A secret that the command needs after the master password: the next line of standard input
@@ -46,6 +47,9 @@ QCoro::Task<ReadVault> readVault(const Context &context);
 // every write is the same atomic save with backup. Fails before asking for the password when
 // another program holds the vault.
 QCoro::Task<std::unique_ptr<VaultController>> openForWriting(const Context &context);
+
+// Asks for the master password once and checks it against the vault, for `shell`.
+QCoro::Task<std::unique_ptr<Session>> startSession(const Context &context);
 
 // A controller on the data directory that holds the lock but has opened nothing yet.
 QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context);

@@ -21,10 +21,6 @@ constexpr QLatin1StringView upperClass("ABCDEFGHJKLMNPQRSTUVWXYZ");
 constexpr QLatin1StringView digitClass("23456789");
 constexpr QLatin1StringView symbolClass("!@#$%^&*-_=+?");
 
-QChar drawFrom(QLatin1StringView alphabet) {
-    return QLatin1Char(alphabet[qsizetype(uniformBelow(quint32(alphabet.size())))]);
-}
-
 QChar drawFrom(const QString &alphabet) {
     return alphabet[qsizetype(uniformBelow(quint32(alphabet.size())))];
 }
@@ -62,21 +58,32 @@ QStringView withoutTrailingMarks(QStringView text) {
 } // namespace
 
 QString generatePassword(const PasswordOptions &options) {
-    std::vector<QLatin1StringView> classes{lowerClass};
+    std::vector<QLatin1StringView> enabled{lowerClass};
     if (options.upper)
-        classes.push_back(upperClass);
+        enabled.push_back(upperClass);
     if (options.digits)
-        classes.push_back(digitClass);
+        enabled.push_back(digitClass);
     if (options.symbols)
-        classes.push_back(symbolClass);
+        enabled.push_back(symbolClass);
+    std::vector<QString> classes;
+    for (const QLatin1StringView c : enabled) {
+        QString kept;
+        for (const QChar character : c)
+            if (!options.exclude.contains(character))
+                kept += character;
+        if (!kept.isEmpty())
+            classes.push_back(kept);
+    }
+    if (classes.empty())
+        throw std::invalid_argument("generatePassword: every character is excluded");
 
     QString alphabet;
-    for (const QLatin1StringView c : classes)
+    for (const QString &c : classes)
         alphabet += c;
 
     QString result;
     result.reserve(std::max<qsizetype>(options.length, qsizetype(classes.size())));
-    for (const QLatin1StringView c : classes)
+    for (const QString &c : classes)
         result += drawFrom(c);
     while (result.size() < options.length)
         result += drawFrom(alphabet);
@@ -88,7 +95,7 @@ QString generatePassword(const PasswordOptions &options) {
     return result;
 }
 
-QString generatePassphrase(int words) {
+QString generatePassphrase(int words, const QString &separator) {
     if (words < 1)
         throw std::invalid_argument("generatePassphrase: at least one word");
     const QStringList &list = passphraseWords();
@@ -101,7 +108,7 @@ QString generatePassphrase(int words) {
     }
     const qsizetype withNumber = qsizetype(uniformBelow(quint32(words)));
     picked[withNumber] += QString::number(uniformBelow(90) + 10);
-    return picked.join(u'-');
+    return picked.join(separator);
 }
 
 const QStringList &passphraseWords() {
@@ -180,11 +187,24 @@ QString strengthLabel(Strength strength) {
 }
 
 Strength estimateStrength(const QString &password) {
-    if (password.isEmpty())
+    const double bits = strengthBits(password);
+    if (bits < 28)
         return Strength::veryWeak;
+    if (bits < 40)
+        return Strength::weak;
+    if (bits < 60)
+        return Strength::fair;
+    if (bits < 80)
+        return Strength::strong;
+    return Strength::veryStrong;
+}
+
+double strengthBits(const QString &password) {
+    if (password.isEmpty())
+        return 0;
     const QString lower = password.toLower();
     if (isCommon(lower) || isCommon(withoutTrailingMarks(lower)))
-        return Strength::veryWeak;
+        return 0;
 
     bool hasLower = false, hasUpper = false, hasDigit = false, hasOther = false;
     // One bit per UTF-16 code unit; lives on the stack, so grading allocates nothing for it.
@@ -215,16 +235,7 @@ Strength estimateStrength(const QString &password) {
         if (lower.contains(pattern))
             bits -= 12;
     }
-
-    if (bits < 28)
-        return Strength::veryWeak;
-    if (bits < 40)
-        return Strength::weak;
-    if (bits < 60)
-        return Strength::fair;
-    if (bits < 80)
-        return Strength::strong;
-    return Strength::veryStrong;
+    return bits;
 }
 
 } // namespace sepal

@@ -10,15 +10,17 @@ struct PasswordOptions {
     bool upper = true;
     bool digits = true;
     bool symbols = true;
+    // Characters never to use; a class left empty by them is dropped.
+    QString exclude = {};
 };
 
 // A random password without look-alike characters. It holds max(length, number of enabled
 // classes) characters and at least one of every enabled class.
 QString generatePassword(const PasswordOptions &options = {});
 
-// words capitalised words from the passphrase list joined by "-", one of them followed by a
-// number from 10 to 99. words must be at least 1.
-QString generatePassphrase(int words);
+// words capitalised words from the passphrase list joined by "-" (or `separator`), one of them
+// followed by a number from 10 to 99. words must be at least 1.
+QString generatePassphrase(int words, const QString &separator = QStringLiteral("-"));
 
 // The 315 words the passphrases are made of.
 const QStringList &passphraseWords();
@@ -31,5 +33,7 @@ QString strengthLabel(Strength strength);
 // A quick grade for every keystroke: entropy of the character pool, lowered for repeated
 // characters and known patterns; common passwords are always veryWeak.
 Strength estimateStrength(const QString &password);
+// The bits that grade stands on: 0 for the empty text and common passwords.
+double strengthBits(const QString &password);
 
 } // namespace sepal

@@ -69,6 +69,10 @@ public:
     QCoro::Task<> init();
     QCoro::Task<> create(QString masterPassword);
     QCoro::Task<bool> unlock(QString masterPassword);
+    // The same with a key derived earlier from the master password under `kdf` (a terminal
+    // session that unlocks once); false when it does not open the vault or the file's key
+    // parameters have changed since.
+    QCoro::Task<bool> unlockWithKey(const SecretKey &key, KdfParams kdf);
     void lock(bool requireMaster = false);
     QCoro::Task<bool> verifyMasterPassword(QString password);
     QCoro::Task<> changeMasterPassword(QString newMasterPassword);

@@ -36,6 +36,12 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            _home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("HOME"), _home.path());
+        // No display unless the test brings its own X server.
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (_display.isEmpty())
+            environment.remove(QStringLiteral("DISPLAY"));
+        else
+            environment.insert(QStringLiteral("DISPLAY"), _display);
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(SEPAL_CLI), arguments);
         process.waitForStarted();
@@ -47,9 +53,11 @@ public:
     }
 
     QString home() const { return _home.path(); }
+    void setDisplay(const QString &display) { _display = display; }
 
 private:
     QString _dataDir;
+    QString _display;
     QTemporaryDir _home;
 };
 

@@ -176,6 +176,105 @@ private slots:
         QTest::newRow("import --dry-run with --delete-file")
             << QStringList{"import", "x.csv", "--dry-run", "--delete-file", pw} << key << 2 << ""
             << "--dry-run changes nothing";
+        QTest::newRow("ls with IDs") << QStringList{"ls", "--ids", "GitHub", pw} << key << 0
+                                     << "[0-9a-f]{16}  GitHub  octo\n"
+                                     << "";
+        QTest::newRow("ls with -q")
+            << QStringList{"-q", "ls", "GIT", pw} << key << 0 << "GitHub  octo\n"
+            << "";
+        QTest::newRow("TITLE/USERNAME names one of a shared title")
+            << QStringList{"show", "bank/BUDI", "-f", "url", pw} << key << 0 << "bank.example\n"
+            << "";
+        QTest::newRow("TITLE/USERNAME of no entry")
+            << QStringList{"show", "Bank/nobody", pw} << key << 1 << ""
+            << "no entry is named \"Bank/nobody\"";
+        QTest::newRow("a shared title suggests TITLE/USERNAME")
+            << QStringList{"show", "bank", pw} << key << 1 << ""
+            << "name one by its ID or as TITLE/USERNAME";
+        QTest::newRow("help of a command") << QStringList{"help", "add"} << key << 0
+                                           << "Usage: sepal-cli add (.*\n)*.*--json(.*\n)*"
+                                           << "";
+        QTest::newRow("--help of a command")
+            << QStringList{"clip", "--help"} << key << 0 << "Usage: sepal-cli clip (.*\n)*"
+            << "";
+        QTest::newRow("help of no command") << QStringList{"help", "frob"} << key << 2 << ""
+                                            << "unknown command \"frob\"";
+        QTest::newRow("short length") << QStringList{"generate", "-l30", "--no-symbols"} << key << 0
+                                      << "[a-km-zA-HJ-NP-Z2-9]{30}\n"
+                                      << "";
+        QTest::newRow("short length apart")
+            << QStringList{"generate", "-l", "6"} << key << 0 << "\\S{6}\n"
+            << "";
+        QTest::newRow("unknown short option") << QStringList{"generate", "-z"} << key << 2 << ""
+                                              << "unknown option -z";
+        QTest::newRow("generate without excluded characters")
+            << QStringList{"generate",     "--no-upper", "--no-digits",
+                           "--no-symbols", "--exclude",  "abcdefghijk"}
+            << key << 0 << "[m-z]{20}\n"
+            << "";
+        QTest::newRow("exclude everything")
+            << QStringList{"generate",     "--no-upper", "--no-digits",
+                           "--no-symbols", "--exclude",  "abcdefghijkmnopqrstuvwxyz"}
+            << key << 2 << ""
+            << "--exclude leaves no character";
+        QTest::newRow("passphrase with a separator")
+            << QStringList{"passphrase", "-w", "3", "--separator", " + "} << key << 0
+            << "[A-Z][a-z]+(\\d\\d)? \\+ [A-Z][a-z]+(\\d\\d)? \\+ [A-Z][a-z]+(\\d\\d)?\n"
+            << "";
+        QTest::newRow("estimate a strong password")
+            << QStringList{"estimate"} << QByteArray("Xk7#pQ9!mW2@vR5$tY8&\n") << 0
+            << "very strong \\(about 131 bits\\)\n"
+            << "";
+        QTest::newRow("estimate a common password")
+            << QStringList{"estimate", "--json"} << QByteArray("Password123!\n") << 0
+            << "\\{\"strength\":\"very weak\",\"bits\":0\\}\n"
+            << "";
+        QTest::newRow("estimate of nothing") << QStringList{"estimate"} << QByteArray() << 1 << ""
+                                             << "no password on standard input";
+        QTest::newRow("export to standard output")
+            << QStringList{"export", "-", "--yes", pw} << key << 0
+            << "title,url,username,password,notes\n(.*\n){5}"
+            << "standard output will hold every password";
+        QTest::newRow("import from standard input, counted")
+            << QStringList{"import", "-", "--dry-run", pw}
+            << key + "name,url,username,password\nGitHub,github.com,octo,gh-Secret-1\nNew,n."
+                     "example,a,b\n"
+            << 0 << "New logins: +1\nAlready present: +1\nWithout password: +0\n"
+            << "";
+        QTest::newRow("import from standard input that is no export")
+            << QStringList{"import", "-", pw} << key + "title,notes\nx,y\n"
+            << 1 << ""
+            << "standard input is not a password export";
+        QTest::newRow("standard input is no file to delete")
+            << QStringList{"import", "-", "--delete-file", pw} << key << 2 << ""
+            << "standard input is none";
+        QTest::newRow("add --json of no JSON")
+            << QStringList{"add", "--json", pw} << key + "{\"title\": " << 1 << ""
+            << "standard input is not JSON";
+        QTest::newRow("add --json of an entry without a title")
+            << QStringList{"add", "--json", pw} << key + "[{\"title\":\"A\"},{\"url\":\"x\"}]" << 1
+            << ""
+            << "entry 2 of standard input: no \"title\"; nothing was added";
+        QTest::newRow("add --json with other options")
+            << QStringList{"add", "--json", "--title", "X", pw} << key << 2 << ""
+            << "add does not take --title";
+        QTest::newRow("clip without a display")
+            << QStringList{"clip", "GitHub", pw} << key << 1 << ""
+            << "no display to copy to";
+        QTest::newRow("clip of an unknown field")
+            << QStringList{"clip", "GitHub", "--field", "notes", pw} << key << 2 << ""
+            << "--field must be one of: password, username";
+        QTest::newRow("shell refuses options of its own inside")
+            << QStringList{"shell", pw} << key + "ls --data-dir /nowhere\n"
+            << 2 << ""
+            << "--data-dir is given to the shell itself";
+        QTest::newRow("shell with a wrong master password")
+            << QStringList{"shell", pw} << lines({"nope", "ls"}) << 3 << ""
+            << "wrong master password";
+        QTest::newRow("shell refuses a quote left open")
+            << QStringList{"shell", pw} << key + "show \"GitHub\n"
+            << 2 << ""
+            << "a quote is left open";
         QTest::newRow("import of a missing file")
             << QStringList{"import", "missing.csv", pw} << key << 1 << ""
             << "missing.csv is not a file";
@@ -207,19 +306,23 @@ private slots:
         const QString text = QString::fromUtf8(result.out);
         for (const char *word : {"init",
                                  "ls [QUERY]",
-                                 "show NAME|ID",
+                                 "show NAME",
                                  "add",
                                  "edit",
                                  "rm",
                                  "fav",
                                  "generate",
                                  "passphrase",
-                                 "import FILE.csv",
+                                 "import FILE.csv|-",
+                                 "clip NAME",
+                                 "shell",
+                                 "estimate",
+                                 "--quiet",
                                  "--dry-run",
                                  "--delete-file",
                                  "health",
                                  "breaches",
-                                 "export FILE.csv",
+                                 "export FILE.csv|-",
                                  "change-master",
                                  "pin set|remove",
                                  "--json",

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -391,6 +392,134 @@ private slots:
             Cli(dir.path()).run({"export", link, "--yes", pw}, lines({master}));
         QCOMPARE(result.exitCode, 1);
         QVERIFY(!QFile::exists(dir.file("target.csv")));
+    }
+
+    // What show --json prints goes back in through add --json, with a password; a list of
+    // entries is one save, so the backup is still the vault from before.
+    void addFromJsonIsOneSave() {
+        TempVaultDir dir;
+        makeVault(dir.path(), {login("Toko", "budi", "Toko-Pass-1", "toko.example", "catatan")});
+        const QByteArray before = fileBytes(dir.file("vault.tesk"));
+        const Cli cli(dir.path());
+        QJsonObject shown = json(cli.run({"show", "Toko", "--json", pw}, lines({master}))).object();
+        shown["title"] = "Toko lain";
+        shown["password"] = "Lain-Pass-2";
+        const QJsonObject second{{"title", "  Kafe "}, {"favorite", true}};
+        const QByteArray input =
+            lines({master}) + QJsonDocument(QJsonArray{shown, second}).toJson();
+
+        const CliResult added = cli.run({"add", "--json", pw}, input);
+        QVERIFY2(added.exitCode == 0, added.err.constData());
+        QCOMPARE(added.out, QByteArray("Added 2 entries\n"));
+        QCOMPARE(fileBytes(dir.file("vault.tesk.bak")), before);
+        const QList<Entry> entries = openInWindow(dir.path());
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].title, QStringLiteral("Kafe"));
+        QVERIFY(entries[0].favorite);
+        QVERIFY(entries[0].password.isEmpty());
+        QCOMPARE(entries[2].title, QStringLiteral("Toko lain"));
+        QVERIFY(entries[2].id != shown["id"].toString());
+        QVERIFY(entries[2].password == QStringLiteral("Lain-Pass-2"));
+        QCOMPARE(entries[2].notes, QStringLiteral("catatan"));
+    }
+
+    // An export piped into an import: no plain-text file on disk at any point.
+    void exportPipesIntoImport() {
+        TempVaultDir from;
+        const QList<Entry> logins = {
+            login("Bank, Utama", "anna", " pass \"q\", ", "bank.example", "PIN\r\nkedua"),
+            login("Kafe ☕", "büdi", "Kopi-Susu-5", "kafe.example")};
+        makeVault(from.path(), logins);
+        const CliResult exported =
+            Cli(from.path()).run({"export", "-", "--yes", pw}, lines({master}));
+        QVERIFY2(exported.exitCode == 0, exported.err.constData());
+
+        TempVaultDir to;
+        makeVault(to.path(), {});
+        const CliResult imported =
+            Cli(to.path()).run({"import", "-", "--quiet", pw}, lines({master}) + exported.out);
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        QVERIFY(imported.out.isEmpty());
+        QVERIFY(!imported.err.contains("plain text"));
+        QVERIFY(loginsOf(openInWindow(to.path())) == loginsOf(logins));
+        QCOMPARE(QDir(to.path()).entryList(QDir::Files | QDir::Hidden).filter(".csv"),
+                 QStringList());
+    }
+
+    // --quiet leaves out what was done, never what was asked for or a failure.
+    void quietWritesSayNothing_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("add") << QStringList{"add", "--title", "Baru", "--no-password", "-q"} << 0;
+        QTest::newRow("edit") << QStringList{"--quiet", "edit", "Toko", "--url", "x.example"} << 0;
+        QTest::newRow("fav") << QStringList{"fav", "Toko", "-q"} << 0;
+        QTest::newRow("rm") << QStringList{"rm", "Toko", "--yes", "-q"} << 0;
+        QTest::newRow("a failure") << QStringList{"rm", "Nope", "--yes", "-q"} << 1;
+    }
+    void quietWritesSayNothing() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        TempVaultDir dir;
+        makeVault(dir.path(), {login("Toko", "budi", "Toko-Pass-1")});
+        const CliResult result = Cli(dir.path()).run(arguments << pw, lines({master}));
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(result.err.isEmpty(), exitCode == 0);
+    }
+
+    // A name that is one entry's ID and another's title names neither: both are listed, and
+    // TITLE/USERNAME still reaches each.
+    void idThatIsAlsoATitleIsNeverGuessed() {
+        TempVaultDir dir;
+        const Entry first = login("Toko", "budi", "Toko-Pass-1");
+        const Entry second = login(first.id, "rina", "Rina-Pass-2");
+        makeVault(dir.path(), {first, second});
+        const Cli cli(dir.path());
+        const CliResult both = cli.run({"show", first.id, pw}, lines({master}));
+        QCOMPARE(both.exitCode, 1);
+        QVERIFY(both.err.contains("is the ID of one entry and names another"));
+        QVERIFY(both.err.contains((first.id + "  Toko (budi)").toUtf8()));
+        QVERIFY(both.err.contains((second.id + "  " + first.id + " (rina)").toUtf8()));
+        const CliResult named =
+            cli.run({"show", first.id + "/rina", "--field", "username", pw}, lines({master}));
+        QCOMPARE(named.out, QByteArray("rina\n"));
+    }
+
+    // One unlock for many commands; between them the vault's lock is free, so the window can
+    // write, and the shell's next command reads what it wrote.
+    void shellHoldsTheLockOnlyPerCommand() {
+        TempVaultDir dir;
+        makeVault(dir.path(), {login("Toko", "budi", "Toko-Pass-1")});
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        shell.setProcessEnvironment(environment);
+        shell.start(QStringLiteral(SEPAL_CLI), {"--data-dir", dir.path(), "shell", pw});
+        const auto answer = [&shell](const QByteArray &line, const QByteArray &expected) {
+            shell.write(line);
+            QByteArray out;
+            while (!out.contains(expected) && shell.waitForReadyRead(10000))
+                out += shell.readAllStandardOutput();
+            return out;
+        };
+        // The add has ended once the next command has answered.
+        QVERIFY(answer(lines({master}) +
+                           "add --title 'Kafe baru' --username ani --no-password\nls Toko\n",
+                       "Toko  budi\n")
+                    .contains("Added \"Kafe baru\""));
+        {
+            auto window = windowController(dir.path());
+            awaitTask(window->init());
+            QVERIFY(!window->openElsewhere());
+            QVERIFY(awaitTask(window->unlock(master)));
+            QCOMPARE(window->entries().size(), 2);
+            awaitTask(window->upsert(login("Dari jendela", "", "")));
+        }
+        const QByteArray listed = answer("ls\n", "Toko");
+        QVERIFY(listed.contains("Dari jendela\nKafe baru     ani\nToko"));
+        shell.write("exit\n");
+        QVERIFY(shell.waitForFinished(10000));
+        QCOMPARE(shell.exitCode(), 0);
     }
 
     // Without passwords there is nothing to ask the service, so the check needs no network.

@@ -1,16 +1,8 @@
 #include "await_task.h"
 #include "cli_process.h"
+#include "terminal_run.h"
 
-#include <QElapsedTimer>
 #include <QTest>
-
-#include <csignal>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <poll.h>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -18,81 +10,6 @@ using namespace sepal::test;
 namespace {
 
 const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
-
-// sepal-cli on a pseudo terminal of its own, as a person at a terminal runs it: standard
-// input, output and error are all the terminal.
-class TerminalRun {
-public:
-    TerminalRun(const QString &dataDir, const QStringList &arguments) {
-        QList<QByteArray> words = {QByteArray(SEPAL_CLI), "--data-dir", dataDir.toLocal8Bit()};
-        for (const QString &argument : arguments)
-            words.append(argument.toLocal8Bit());
-        std::vector<char *> argv;
-        for (QByteArray &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        _pid = ::forkpty(&_master, nullptr, nullptr, nullptr);
-        if (_pid == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-    }
-    ~TerminalRun() {
-        if (_pid > 0 && _status < 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_master >= 0)
-            ::close(_master);
-    }
-
-    // Reads until the terminal has shown `text`; false after a few seconds without it.
-    bool waitFor(const QByteArray &text) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!_seen.contains(text) && timer.elapsed() < 10000)
-            if (!readSome(100))
-                break;
-        return _seen.contains(text);
-    }
-
-    void type(const QByteArray &keys) { (void)!::write(_master, keys.constData(), keys.size()); }
-
-    // Everything the terminal showed, once the program has ended, and its exit status.
-    int finish() {
-        while (readSome(10000)) {
-        }
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return _status;
-    }
-
-    const QByteArray &seen() const { return _seen; }
-    bool echoIsOn() const {
-        termios settings{};
-        return ::tcgetattr(_master, &settings) == 0 && (settings.c_lflag & ECHO);
-    }
-
-private:
-    // False at the end of the output.
-    bool readSome(int timeoutMs) {
-        pollfd ready{_master, POLLIN, 0};
-        if (::poll(&ready, 1, timeoutMs) <= 0)
-            return false;
-        char buffer[4096];
-        const ssize_t count = ::read(_master, buffer, sizeof buffer);
-        if (count <= 0)
-            return false;
-        _seen.append(buffer, count);
-        return true;
-    }
-
-    int _master = -1;
-    pid_t _pid = -1;
-    int _status = -1;
-    QByteArray _seen;
-};
 
 void makeVault(const QString &directory) {
     auto vault = windowController(directory);
@@ -133,6 +50,74 @@ private slots:
         run.type("\x03");
         QCOMPARE(run.finish(), 130);
         QVERIFY(run.echoIsOn());
+    }
+
+    // Ctrl+D at the prompt cancels: no password is tried, so it is no wrong password.
+    void endOfInputAtThePromptCancels() {
+        TempVaultDir dir;
+        makeVault(dir.path());
+        TerminalRun run(dir.path(), {"ls"});
+        QVERIFY(run.waitFor("Master password: "));
+        run.type("\x04");
+        QCOMPARE(run.finish(), 1);
+        QVERIFY(run.seen().contains("cancelled; nothing was changed"));
+        QVERIFY(!run.seen().contains("wrong master password"));
+        QVERIFY(run.echoIsOn());
+    }
+
+    // Ctrl+\ ends the program as Ctrl+C does, with the echo back on.
+    void quitBringsTheEchoBack() {
+        TempVaultDir dir;
+        makeVault(dir.path());
+        TerminalRun run(dir.path(), {"ls"});
+        QVERIFY(run.waitFor("Master password: "));
+        QVERIFY(!run.echoIsOn());
+        run.type("\x1c");
+        QCOMPARE(run.finish(), 128 + SIGQUIT);
+        QVERIFY(run.echoIsOn());
+    }
+
+    // The progress line starts below the prompt, also when the answer ends without Enter.
+    void progressLineKeepsThePrompt() {
+        TempVaultDir dir;
+        makeVault(dir.path());
+        TerminalRun run(dir.path(), {"ls"});
+        QVERIFY(run.waitFor("Master password: "));
+        // The first Ctrl+D hands over the line typed so far, the second ends the input.
+        run.type(master.toUtf8() + "\x04\x04");
+        QCOMPARE(run.finish(), 0);
+        QVERIFY(run.seen().contains("Master password: \r\n\rUnlocking the vault..."));
+    }
+
+    // One unlock, then commands at a prompt; a password asked inside is not echoed; Ctrl+D ends.
+    void shellAtATerminal() {
+        TempVaultDir dir;
+        makeVault(dir.path());
+        TerminalRun run(dir.path(), {"shell"});
+        QVERIFY(run.waitFor("Master password: "));
+        run.type(master.toUtf8() + "\n");
+        QVERIFY(run.waitFor("sepal> "));
+        run.type("add --title 'Kafe baru'\n");
+        QVERIFY(run.waitFor("Password for the entry: "));
+        run.type("Kafe-Pass-9\n");
+        QVERIFY(run.waitFor("Repeat the password for the entry: "));
+        run.type("Kafe-Pass-9\n");
+        QVERIFY(run.waitFor("Added \"Kafe baru\""));
+        run.type("ls\n");
+        QVERIFY(run.waitFor("Kafe baru\r\nToko       budi\r\n"));
+        run.type("\x04");
+        QCOMPARE(run.finish(), 0);
+        QVERIFY(!run.seen().contains("Kafe-Pass-9"));
+        QVERIFY(!run.seen().contains(master.toUtf8()));
+    }
+
+    void exportRefusesTheTerminal() {
+        TempVaultDir dir;
+        makeVault(dir.path());
+        TerminalRun run(dir.path(), {"export", "-", "--yes"});
+        QCOMPARE(run.finish(), 2);
+        QVERIFY(run.seen().contains("would show every password on the terminal"));
+        QVERIFY(!run.seen().contains("Master password"));
     }
 
     void deletionAsksFirst_data() {

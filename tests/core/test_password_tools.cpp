@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -117,6 +118,37 @@ private slots:
         for (int i = 0; i < 200; ++i)
             firstClasses.insert(classOf(generatePassword({.length = 4})[0]));
         QCOMPARE(firstClasses.size(), 4);
+    }
+
+    // Excluded characters never appear; a class they empty is dropped, not required.
+    void passwordWithoutExcludedCharacters() {
+        const QString exclude = u"abcdefghijk23456789"_s;
+        for (int i = 0; i < 300; ++i) {
+            const QString password = generatePassword({.length = 8, .exclude = exclude});
+            QCOMPARE(password.size(), 8);
+            for (const QChar c : password) {
+                QVERIFY(!exclude.contains(c));
+                QVERIFY(classOf(c) != u"digit"_s);
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 generatePassword({.upper = false,
+                                                   .digits = false,
+                                                   .symbols = false,
+                                                   .exclude = u"abcdefghijkmnopqrstuvwxyz"_s}));
+    }
+
+    void passphraseWithASeparator() {
+        const QString passphrase = generatePassphrase(4, u" + "_s);
+        QCOMPARE(passphrase.split(u" + "_s).size(), 4);
+        QVERIFY(!passphrase.contains(u'-'));
+    }
+
+    // The bits behind the grade, as the estimate counts them.
+    void strengthBitsOfTheGrade() {
+        QCOMPARE(strengthBits(QString()), 0.0);
+        QCOMPARE(strengthBits(u"Password1!"_s), 0.0);
+        QCOMPARE(strengthBits(u"abcdefgh"_s), 8 * std::log2(26.0) - 12);
     }
 
     void passphraseForm_data() {
