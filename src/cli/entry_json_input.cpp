@@ -19,8 +19,12 @@ Entry entryFrom(const rapidjson::Value &object, DateTime now) {
     const QString title = text("title").trimmed();
     if (title.isEmpty())
         throw FormatError("no \"title\"");
-    Entry entry = Entry::create(title, text("username").trimmed(), text("password"),
-                                text("url").trimmed(), text("notes"), now);
+    Entry entry = Entry::create({.title = title,
+                                 .username = text("username").trimmed(),
+                                 .password = text("password"),
+                                 .url = text("url").trimmed(),
+                                 .notes = text("notes")},
+                                now);
     entry.favorite = json::optionalBool(object, "favorite").value_or(false);
     return entry;
 }

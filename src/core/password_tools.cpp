@@ -68,9 +68,9 @@ QString generatePassword(const PasswordOptions &options) {
     std::vector<QString> classes;
     for (const QLatin1StringView c : enabled) {
         QString kept;
-        for (const QChar character : c)
-            if (!options.exclude.contains(character))
-                kept += character;
+        for (const char character : c)
+            if (!options.exclude.contains(QLatin1Char(character)))
+                kept += QLatin1Char(character);
         if (!kept.isEmpty())
             classes.push_back(kept);
     }
