@@ -1,3 +1,4 @@
+#include "ui/controls/app_icon_button.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/widgets.h"
 #include "ui/shell/app_style.h"
@@ -59,12 +60,13 @@ class TestControls : public QObject {
 private slots:
     void initTestCase() { AppStyle::install(); }
 
-    void buttonWithoutActionIsDimmedAndIgnoresClicks() {
+    void disabledButtonIsDimmedAndIgnoresClicks() {
         AppButton button(QStringLiteral("Simpan"), ButtonKind::primary);
+        button.setEnabled(false);
         button.show();
-        int clicks = 0;
+        QSignalSpy clicks(&button, &AppButton::clicked);
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(clicks, 0);
+        QCOMPARE(clicks.size(), 0);
         QVERIFY(!button.isActive());
         QCOMPARE(button.targetOpacity(), 0.4);
         QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
@@ -74,22 +76,22 @@ private slots:
         QApplication::sendEvent(&button, &enter);
         QVERIFY(button.isHovered());
 
-        button.setOnPressed([&] { ++clicks; });
+        button.setEnabled(true);
         QCOMPARE(button.cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(button.targetOpacity(), 0.88);
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(clicks, 1);
-        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(clicks.size(), 1);
     }
 
     void loadingButtonKeepsFullOpacityAndIgnoresClicks() {
         AppButton button(QStringLiteral("Buat vault"), ButtonKind::primary);
-        int clicks = 0;
-        button.setOnPressed([&] { ++clicks; });
+        QSignalSpy clicks(&button, &AppButton::clicked);
         button.setLoading(true);
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(clicks, 0);
+        button.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QCOMPARE(clicks.size(), 0);
         QCOMPARE(button.targetOpacity(), 1.0);
         QTRY_COMPARE(button.opacity(), 1.0);
         QCOMPARE(button.cursor().shape(), Qt::ArrowCursor);
@@ -100,6 +102,64 @@ private slots:
         // The spinner takes the icon's place beside the label.
         QVERIFY(!button.iconRect().isNull());
         QVERIFY(button.labelRect().left() > button.iconRect().right());
+    }
+
+    // A click leaves the keyboard where it was; Tab reaches every button, and Space or Enter
+    // activates it once.
+    void buttonsTakeTheKeyboardOnlyFromTheKeyboard_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::newRow("text button, Space") << QStringLiteral("text") << int(Qt::Key_Space);
+        QTest::newRow("text button, Enter") << QStringLiteral("text") << int(Qt::Key_Return);
+        QTest::newRow("icon button, Space") << QStringLiteral("icon") << int(Qt::Key_Space);
+        QTest::newRow("icon button, keypad Enter") << QStringLiteral("icon") << int(Qt::Key_Enter);
+    }
+
+    void buttonsTakeTheKeyboardOnlyFromTheKeyboard() {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        TapButton *button = nullptr;
+        if (kind == QStringLiteral("text"))
+            button = new AppButton(QStringLiteral("Simpan"), ButtonKind::secondary, &window);
+        else
+            button =
+                new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"), 30, &window);
+        button->move(0, 40);
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setFocus();
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        QVERIFY(button->showsFocusRing());
+        QTest::keyClick(button, Qt::Key(key));
+        QCOMPARE(clicks.size(), 2);
+    }
+
+    // The ring is the 2 px `accent` line at the button's edge, clear of its fill.
+    void focusRingIsDrawnInAccent() {
+        QWidget window;
+        auto *button = new AppButton(QStringLiteral("Simpan"), ButtonKind::primary, &window);
+        button->resize(120, AppButton::height);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor accent = AppColors::of(button).accent;
+        const QColor page = AppColors::of(button).background;
+        QCOMPARE(button->grab().toImage().pixelColor(60, 1), accent);
+        button->setFocus(Qt::TabFocusReason);
+        const QImage focused = button->grab().toImage();
+        const qreal ratio = focused.devicePixelRatio();
+        QCOMPARE(focused.pixelColor(60 * ratio, 0), accent);
+        QCOMPARE(focused.pixelColor(60 * ratio, 1), accent);
+        QVERIFY(focused.pixelColor(60 * ratio, 2) != accent || page == accent);
     }
 
     void iconOnlyButtonCentresTheIconWithoutGap() {
@@ -351,8 +411,11 @@ private slots:
         field->focusEditor();
         auto task = confirm(&window, QStringLiteral("x"), QStringLiteral("y"));
         auto *dialog = onlyChild<DialogOverlay>(&window);
-        QTRY_VERIFY(QApplication::focusWidget() == dialog);
-        QTest::keyClick(dialog, Qt::Key_Escape);
+        // The safe choice holds the keyboard: Enter cancels.
+        auto *cancel = qobject_cast<AppButton *>(QApplication::focusWidget());
+        QTRY_VERIFY(cancel && dialog->isAncestorOf(cancel));
+        QCOMPARE(cancel->label(), QStringLiteral("Batal"));
+        QTest::keyClick(cancel, Qt::Key_Escape);
         QCOMPARE(QCoro::waitFor(std::move(task)), false);
         // Closing gives the focus back to where it was.
         QVERIFY(field->hasEditorFocus());

@@ -159,9 +159,11 @@ private slots:
         SetupScreen *setup = h.setup();
         type(setup->passwordField(), goodPassword);
         QTest::keyClick(setup->passwordField()->editor(), Qt::Key_Tab);
+        QTest::keyClick(setup->showToggle(), Qt::Key_Tab);
         QVERIFY(setup->confirmField()->hasEditorFocus());
         type(setup->confirmField(), goodPassword);
         QTest::keyClick(setup->confirmField()->editor(), Qt::Key_Tab);
+        QTest::keyClick(setup->suggestLink(), Qt::Key_Tab);
         QVERIFY(setup->acknowledgement()->hasFocus());
         QTest::keyClick(setup->acknowledgement(), Qt::Key_Space);
         QVERIFY(setup->isAcknowledged());
@@ -249,20 +251,26 @@ private slots:
         QVERIFY(setup->confirmField()->text() == before + QStringLiteral("abc"));
     }
 
-    // Every Tab stop is a visible control: password, confirmation, acknowledgement, round again.
+    // Every Tab stop is a visible control in reading order: password, its eye, confirmation,
+    // the suggestion, the acknowledgement, the button once it can act, round again.
     void setupTabOrder() {
         Harness h;
         h.vault.init();
         SetupScreen *setup = h.setup();
         QVERIFY(setup->passwordField()->hasEditorFocus());
-        for (int round = 0; round < 2; ++round) {
-            tabAtFocus();
-            QVERIFY(setup->confirmField()->hasEditorFocus());
-            tabAtFocus();
-            QVERIFY(setup->acknowledgement()->hasFocus());
-            tabAtFocus();
-            QVERIFY(setup->passwordField()->hasEditorFocus());
-        }
+        const QList<QWidget *> stops{setup->showToggle(), setup->confirmField()->editor(),
+                                     setup->suggestLink(), setup->acknowledgement(),
+                                     setup->passwordField()->editor()};
+        for (int round = 0; round < 2; ++round)
+            for (QWidget *stop : stops) {
+                tabAtFocus();
+                QCOMPARE(QApplication::focusWidget(), stop);
+            }
+        QTest::keyClick(setup->suggestLink(), Qt::Key_Space);
+        QTest::keyClick(setup->acknowledgement(), Qt::Key_Space);
+        setup->acknowledgement()->setFocus(Qt::TabFocusReason);
+        tabAtFocus();
+        QCOMPARE(QApplication::focusWidget(), setup->createButton());
     }
 
     // The row's focus is shown by a 2-pixel ring in `accent` around the box, in both themes;
@@ -405,9 +413,13 @@ private slots:
                                                      : unlock->messageLine());
         typeAtFocus(QStringLiteral("abc"));
         QVERIFY(unlock->field()->text() == QStringLiteral("abc"));
-        // The field is the one Tab stop.
+        // The field and its open button are the Tab stops.
+        tabAtFocus();
+        QCOMPARE(QApplication::focusWidget(), unlock->field()->suffix());
         tabAtFocus();
         QVERIFY(unlock->field()->hasEditorFocus());
+        // Tab into a line edit selects its text, as everywhere in the toolkit.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         typeAtFocus(QStringLiteral("d"));
         QVERIFY(unlock->field()->text() == QStringLiteral("abcd"));
     }

@@ -131,13 +131,15 @@ QCoro::Task<> showAbout(QWidget *context) {
     links->setSpacing(8);
     links->addStretch();
     auto *site = new AppButton(QStringLiteral("Situs web"), ButtonKind::secondary, card);
-    site->setOnPressed([] { openUrl(makerUrl(QStringLiteral("/"))); });
+    QObject::connect(site, &QAbstractButton::clicked, site,
+                     [] { openUrl(makerUrl(QStringLiteral("/"))); });
     auto *privacy = new AppButton(QStringLiteral("Privasi"), ButtonKind::secondary, card);
-    privacy->setOnPressed([] { openUrl(makerUrl(QStringLiteral("/privacy"))); });
+    QObject::connect(privacy, &QAbstractButton::clicked, privacy,
+                     [] { openUrl(makerUrl(QStringLiteral("/privacy"))); });
     auto *licenses = new AppButton(QStringLiteral("Lisensi"), ButtonKind::secondary, card);
     // Over the same screen as the About dialog, so that both go away with it.
     QPointer<QWidget> host = overlayHost(context);
-    licenses->setOnPressed([host] {
+    QObject::connect(licenses, &QAbstractButton::clicked, licenses, [host] {
         if (host)
             showLicenses(host);
     });
@@ -216,7 +218,7 @@ QCoro::Task<> showLicenses(QWidget *context) {
     footer->addStretch();
     QPointer<DialogOverlay> guard = dialog;
     auto *close = new AppButton(QStringLiteral("Close"), ButtonKind::secondary, card);
-    close->setOnPressed([guard] {
+    QObject::connect(close, &QAbstractButton::clicked, close, [guard] {
         if (guard)
             guard->dismiss();
     });

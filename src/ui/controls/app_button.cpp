@@ -3,13 +3,13 @@
 #include "ui/controls/icons.h"
 #include "ui/shell/theme.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 
 namespace sepal {
 
 namespace {
-constexpr int iconSize = 16;
+constexpr int iconSide = 16;
 constexpr int gap = 8;
 constexpr int horizontalPadding = 14;
 constexpr qreal radius = 6;
@@ -37,9 +37,8 @@ ButtonColors colorsFor(ButtonKind kind, bool hovered, const AppColors &c) {
 } // namespace
 
 AppButton::AppButton(const QString &label, ButtonKind kind, QWidget *parent)
-    : QWidget(parent), _label(label), _kind(kind), _spinner(this) {
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
+    : TapButton(parent), _kind(kind), _spinner(this) {
+    setText(label);
     setFont(uiFont(fontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _opacityAnimation.setDuration(opacityMs);
@@ -53,7 +52,7 @@ AppButton::AppButton(const QString &label, ButtonKind kind, QWidget *parent)
 }
 
 void AppButton::setLabel(const QString &label) {
-    _label = label;
+    setText(label);
     updateGeometry();
     update();
 }
@@ -64,26 +63,33 @@ void AppButton::setIcon(const QString &icon) {
     update();
 }
 
-void AppButton::setOnPressed(std::function<void()> action) {
-    _onPressed = std::move(action);
-    refresh();
-}
-
 void AppButton::setLoading(bool loading) {
+    if (_loading == loading)
+        return;
     _loading = loading;
     _spinner.setRunning(loading);
     updateGeometry();
     refresh();
+    QAccessible::State busy;
+    busy.busy = true;
+    QAccessibleStateChangeEvent event(this, busy);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AppButton::setExpand(bool expand) {
     setSizePolicy(expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void AppButton::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::EnabledChange)
+        refresh();
+    TapButton::changeEvent(event);
+}
+
 qreal AppButton::targetOpacity() const {
-    if (!_onPressed && !_loading)
+    if (!isEnabled() && !_loading)
         return 0.4;
-    if (_kind == ButtonKind::primary && _hovered)
+    if (_kind == ButtonKind::primary && isHovered())
         return 0.88;
     return 1.0;
 }
@@ -118,14 +124,15 @@ QSize AppButton::sizeHint() const {
 
 void AppButton::layoutContent(QRectF *icon, QRectF *label) const {
     const bool showsIcon = _loading || !_icon.isEmpty();
-    const qreal labelWidth = _label.isEmpty() ? 0 : fontMetrics().horizontalAdvance(_label);
+    const QString shown = text();
+    const qreal labelWidth = shown.isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(shown);
     const qreal total =
-        (showsIcon ? iconSize : 0) + labelWidth + (showsIcon && labelWidth > 0 ? gap : 0);
+        (showsIcon ? iconSide : 0) + labelWidth + (showsIcon && labelWidth > 0 ? gap : 0);
     qreal x = (width() - total) / 2;
     const qreal middle = height / 2.0;
-    *icon = showsIcon ? QRectF(x, middle - iconSize / 2.0, iconSize, iconSize) : QRectF();
+    *icon = showsIcon ? QRectF(x, middle - iconSide / 2.0, iconSide, iconSide) : QRectF();
     if (showsIcon)
-        x += iconSize + (labelWidth > 0 ? gap : 0);
+        x += iconSide + (labelWidth > 0 ? gap : 0);
     *label = labelWidth > 0 ? QRectF(x, 0, labelWidth, height) : QRectF();
 }
 
@@ -143,41 +150,14 @@ QRectF AppButton::labelRect() const {
     return label;
 }
 
-void AppButton::enterEvent(QEnterEvent *) {
-    _hovered = true;
-    refresh();
-}
-
-void AppButton::leaveEvent(QEvent *) {
-    _hovered = false;
-    _pressed = false;
-    refresh();
-}
-
-void AppButton::mousePressEvent(QMouseEvent *event) {
-    _pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void AppButton::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = _pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    _pressed = false;
-    event->accept();
-    if (click && isActive()) {
-        // The action may replace or delete this button; keep a copy of it.
-        const auto action = _onPressed;
-        action();
-    }
-}
-
 void AppButton::paintEvent(QPaintEvent *) {
     const AppColors c = AppColors::of(this);
-    const ButtonColors colors = colorsFor(_kind, _hovered, c);
+    const ButtonColors colors = colorsFor(_kind, isHovered(), c);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    paintFocusRing(painter, rect(), radius);
     painter.setOpacity(_opacity);
-    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF shape = shapeRect().adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(colors.outline.alpha() ? QPen(colors.outline, 1) : Qt::NoPen);
     painter.setBrush(colors.fill);
     painter.drawRoundedRect(shape, radius, radius);
@@ -189,11 +169,11 @@ void AppButton::paintEvent(QPaintEvent *) {
         _spinner.paint(painter, icon.adjusted(1, 1, -1, -1), colors.content);
     else if (!icon.isNull())
         painter.drawPixmap(icon.topLeft(),
-                           iconPixmap(_icon, colors.content, iconSize, devicePixelRatioF()));
+                           iconPixmap(_icon, colors.content, iconSide, devicePixelRatioF()));
     if (!label.isNull()) {
         painter.setPen(colors.content);
         painter.setFont(font());
-        painter.drawText(label, Qt::AlignCenter, _label);
+        painter.drawText(label, Qt::AlignCenter, text());
     }
 }
 

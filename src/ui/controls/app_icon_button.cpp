@@ -2,18 +2,21 @@
 
 #include "ui/controls/icons.h"
 
-#include <QMouseEvent>
+#include <QAccessible>
+#include <QEvent>
 #include <QPainter>
 
 namespace sepal {
 
+namespace {
+constexpr qreal radius = 6;
+} // namespace
+
 AppIconButton::AppIconButton(const QString &icon, const QString &tooltip, int size, QWidget *parent)
-    : QWidget(parent), _icon(icon), _size(size) {
+    : TapButton(parent), _icon(icon), _size(size) {
     setFixedSize(size, size);
     setToolTip(tooltip);
-    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
 }
 
 void AppIconButton::setIcon(const QString &icon) {
@@ -30,41 +33,24 @@ QColor AppIconButton::iconColor() const {
     return _color.value_or(AppColors::of(this).textMuted);
 }
 
-void AppIconButton::enterEvent(QEnterEvent *) {
-    _hovered = true;
-    update();
-}
-
-void AppIconButton::leaveEvent(QEvent *) {
-    _hovered = false;
-    _pressed = false;
-    update();
-}
-
-void AppIconButton::mousePressEvent(QMouseEvent *event) {
-    _pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void AppIconButton::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = _pressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    _pressed = false;
-    event->accept();
-    if (click && _onTap) {
-        const auto action = _onTap;
-        action();
+bool AppIconButton::event(QEvent *event) {
+    // The tooltip names the button ("Salin password"): a new one is a new name.
+    if (event->type() == QEvent::ToolTipChange && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
     }
+    return TapButton::event(event);
 }
 
 void AppIconButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_hovered) {
+    if (isHovered()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::of(this).hover);
-        painter.drawRoundedRect(rect(), 6, 6);
+        painter.drawRoundedRect(rect(), radius, radius);
     }
+    paintFocusRing(painter, rect(), radius);
     const int iconSize = qRound(_size * 0.53);
     const QPointF at((_size - iconSize) / 2.0, (_size - iconSize) / 2.0);
     painter.drawPixmap(at, iconPixmap(_icon, iconColor(), iconSize, devicePixelRatioF()));

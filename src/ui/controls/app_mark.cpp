@@ -4,7 +4,6 @@
 #include "ui/shell/theme.h"
 
 #include <QHash>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -63,24 +62,24 @@ void ProductTagline::paintEvent(QPaintEvent *) {
 }
 
 DeveloperMark::DeveloperMark(int size, QWidget *parent)
-    : QWidget(parent), _byFont(uiFont(size)), _makerFont(makerFont(qRound(size * 1.35))) {
+    : TapButton(parent), _byFont(uiFont(size)), _makerFont(makerFont(qRound(size * 1.35))) {
+    setText(QStringLiteral("by ") + maker);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void DeveloperMark::setOnTap(std::function<void()> action, const QString &tooltip) {
-    _onTap = std::move(action);
+void DeveloperMark::makeLink(const QString &tooltip) {
+    _link = true;
     setToolTip(tooltip);
-    setCursor(_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAccessibleName(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
-void DeveloperMark::mouseReleaseEvent(QMouseEvent *event) {
-    if (_onTap && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint())) {
-        const auto action = _onTap;
-        action();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
+QAccessible::Role DeveloperMark::accessibleRole() const {
+    return _link ? QAccessible::Button : QAccessible::StaticText;
 }
 
 QSize DeveloperMark::sizeHint() const {
@@ -100,6 +99,7 @@ void DeveloperMark::paintEvent(QPaintEvent *) {
     // Both runs share one baseline.
     const int baseline = (height() + name.ascent() - name.descent()) / 2;
     QPainter painter(this);
+    paintFocusRing(painter, rect(), 6);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(_byFont);
     painter.setPen(colors.textFaint);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/controls/tap_button.h"
 
-#include <functional>
+#include <QWidget>
 
 namespace sepal {
 
@@ -33,27 +33,29 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// "by " and the maker's name "Lumewright" in the maker's serif face.
-class DeveloperMark : public QWidget {
+// "by " and the maker's name "Lumewright" in the maker's serif face. A plain text unless it is
+// made a link.
+class DeveloperMark : public TapButton {
     Q_OBJECT
 public:
     static const QString maker;
 
     explicit DeveloperMark(int size, QWidget *parent = nullptr);
     QSize sizeHint() const override;
-    QString text() const { return QStringLiteral("by ") + maker; }
 
-    // Makes the mark a link (the sidebar's opens the About dialog): hand pointer and tooltip.
-    void setOnTap(std::function<void()> action, const QString &tooltip);
+    // Makes the mark a link (the sidebar's opens the About dialog): hand pointer, tooltip, Tab
+    // reaches it and `clicked` reports it.
+    void makeLink(const QString &tooltip);
+    bool isLink() const { return _link; }
+    QAccessible::Role accessibleRole() const override;
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QFont _byFont;
     QFont _makerFont;
-    std::function<void()> _onTap;
+    bool _link = false;
 };
 
 } // namespace sepal

@@ -28,11 +28,11 @@ QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
     auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, card);
     auto *remove = new AppButton(QStringLiteral("Hapus"), ButtonKind::danger, card);
     QPointer<DialogOverlay> guard = dialog;
-    cancel->setOnPressed([guard] {
+    QObject::connect(cancel, &QAbstractButton::clicked, cancel, [guard] {
         if (guard)
             guard->finish(false);
     });
-    remove->setOnPressed([guard] {
+    QObject::connect(remove, &QAbstractButton::clicked, remove, [guard] {
         if (guard)
             guard->finish(true);
     });

@@ -2,6 +2,7 @@
 
 #include "ui/shell/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QGraphicsOpacityEffect>
@@ -148,12 +149,25 @@ void DialogOverlay::open() {
     _fade->setStartValue(0.0);
     _fade->setEndValue(1.0);
     _fade->start();
+    // A field that took the focus as it was shown keeps it; else the first field, else the first
+    // button (the safe one comes first in every dialog), else the dialog itself for Escape.
+    const QWidget *now = QApplication::focusWidget();
+    if (now && _card->isAncestorOf(now))
+        return;
     QWidget *first = nullptr;
-    for (QWidget *w : _card->findChildren<QWidget *>())
-        if (w->focusPolicy() & Qt::TabFocus) {
+    QWidget *firstButton = nullptr;
+    for (QWidget *w : _card->findChildren<QWidget *>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(_card))
+            continue;
+        if (!qobject_cast<QAbstractButton *>(w)) {
             first = w;
             break;
         }
+        if (!firstButton)
+            firstButton = w;
+    }
+    if (!first)
+        first = firstButton;
     if (first)
         first->setFocus(Qt::PopupFocusReason);
     else

@@ -57,13 +57,14 @@ public:
         auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, form);
         cancel->setObjectName(QStringLiteral("cancel"));
         _submit = new AppButton(QStringLiteral("Ganti"), ButtonKind::primary, form);
+        connect(_submit, &AppButton::clicked, this, [this] { submit(); });
         _submit->setObjectName(QStringLiteral("submit"));
         buttons->addWidget(cancel);
         buttons->addWidget(_submit);
         layout->addSpacing(14);
         layout->addLayout(buttons);
 
-        cancel->setOnPressed([this] { dismiss(); });
+        QObject::connect(cancel, &QAbstractButton::clicked, cancel, [this] { dismiss(); });
         connect(_current, &AppTextField::textEdited, this, [this] {
             _verified = false;
             refresh();
@@ -111,10 +112,7 @@ private:
         _meter->setPassword(_new->text());
         _error->setText(_errorText.value_or(QString()));
         _submit->setLoading(_busy);
-        if (isReady())
-            _submit->setOnPressed([this] { submit(); });
-        else
-            _submit->setOnPressed(nullptr);
+        _submit->setEnabled(isReady());
     }
 
     void fail(const QString &text) {

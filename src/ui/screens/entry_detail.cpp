@@ -95,15 +95,15 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     actions->setSpacing(2);
     _favorite = new AppIconButton(QStringLiteral("star"), QString(), headerButtonSize, content);
     _favorite->setObjectName(QStringLiteral("favorite"));
-    _favorite->setOnTap([this] { toggleFavorite(); });
+    QObject::connect(_favorite, &QAbstractButton::clicked, _favorite, [this] { toggleFavorite(); });
     auto *editButton = new AppIconButton(QStringLiteral("pencil"), QStringLiteral("Edit"),
                                          headerButtonSize, content);
     editButton->setObjectName(QStringLiteral("edit"));
-    editButton->setOnTap([this] { edit(); });
+    QObject::connect(editButton, &QAbstractButton::clicked, editButton, [this] { edit(); });
     auto *deleteButton = new AppIconButton(QStringLiteral("trash-2"), QStringLiteral("Hapus"),
                                            headerButtonSize, content);
     deleteButton->setObjectName(QStringLiteral("delete"));
-    deleteButton->setOnTap([this] { remove(); });
+    QObject::connect(deleteButton, &QAbstractButton::clicked, deleteButton, [this] { remove(); });
     actions->addWidget(_favorite);
     actions->addWidget(editButton);
     actions->addWidget(deleteButton);
@@ -134,7 +134,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     auto *copyUsername = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin username"),
                                            rowButtonSize, _usernameRow);
     copyUsername->setObjectName(QStringLiteral("copyUsername"));
-    copyUsername->setOnTap([this] {
+    QObject::connect(copyUsername, &QAbstractButton::clicked, copyUsername, [this] {
         if (_entry)
             copy(_entry->username, QStringLiteral("Username"));
     });
@@ -156,11 +156,12 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     _reveal = new AppIconButton(QStringLiteral("eye"), QStringLiteral("Tampilkan"), rowButtonSize,
                                 _passwordRow);
     _reveal->setObjectName(QStringLiteral("reveal"));
-    _reveal->setOnTap([this] { setPasswordShown(!_passwordShown); });
+    QObject::connect(_reveal, &QAbstractButton::clicked, _reveal,
+                     [this] { setPasswordShown(!_passwordShown); });
     auto *copyPassword = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin password"),
                                            rowButtonSize, _passwordRow);
     copyPassword->setObjectName(QStringLiteral("copyPassword"));
-    copyPassword->setOnTap([this] {
+    QObject::connect(copyPassword, &QAbstractButton::clicked, copyPassword, [this] {
         if (_entry)
             copy(_entry->password, QStringLiteral("Password"));
     });
@@ -176,7 +177,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     auto *open = new AppIconButton(QStringLiteral("external-link"),
                                    QStringLiteral("Buka di browser"), rowButtonSize, _websiteRow);
     open->setObjectName(QStringLiteral("open"));
-    open->setOnTap([this] { openWebsite(); });
+    QObject::connect(open, &QAbstractButton::clicked, open, [this] { openWebsite(); });
     _websiteRow->addAction(open);
     _box->rows()->addWidget(_websiteRow);
 
@@ -346,7 +347,8 @@ void EntryDetail::addHistoryRow(const QString &earlier, const DateTime &until) {
     auto *copyOld =
         new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"), historyButtonSize, row);
     copyOld->setObjectName(QStringLiteral("copyHistory"));
-    copyOld->setOnTap([this, earlier] { copy(earlier, QStringLiteral("Password lama")); });
+    QObject::connect(copyOld, &QAbstractButton::clicked, copyOld,
+                     [this, earlier] { copy(earlier, QStringLiteral("Password lama")); });
     row->addAction(copyOld);
     _historyBox->rows()->addWidget(row);
     row->show();

@@ -42,7 +42,7 @@ public:
         title->setObjectName(QStringLiteral("heading"));
         _star = new AppIconButton(QStringLiteral("star"), QString(), 30, this);
         _star->setObjectName(QStringLiteral("favorite"));
-        _star->setOnTap([this] {
+        QObject::connect(_star, &QAbstractButton::clicked, _star, [this] {
             _favorite = !_favorite;
             refresh();
         });
@@ -71,11 +71,13 @@ public:
         toolRow->setSpacing(0);
         _reveal = new AppIconButton(QStringLiteral("eye"), QString(), 26, tools);
         _reveal->setObjectName(QStringLiteral("reveal"));
-        _reveal->setOnTap([this] { setShown(!_shown); });
+        QObject::connect(_reveal, &QAbstractButton::clicked, _reveal,
+                         [this] { setShown(!_shown); });
         auto *generate = new AppIconButton(QStringLiteral("sparkles"),
                                            QStringLiteral("Buat password kuat"), 26, tools);
         generate->setObjectName(QStringLiteral("generate"));
-        generate->setOnTap([this] { generateStrong(); });
+        QObject::connect(generate, &QAbstractButton::clicked, generate,
+                         [this] { generateStrong(); });
         toolRow->addWidget(_reveal);
         toolRow->addWidget(generate);
         _password->setSuffix(tools);
@@ -93,11 +95,12 @@ public:
         buttons->addStretch();
         auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, this);
         QPointer<DialogOverlay> guard = dialog;
-        cancel->setOnPressed([guard] {
+        QObject::connect(cancel, &QAbstractButton::clicked, cancel, [guard] {
             if (guard)
                 guard->dismiss();
         });
         _saveButton = new AppButton(QStringLiteral("Simpan"), ButtonKind::primary, this);
+        connect(_saveButton, &AppButton::clicked, this, [this] { save(); });
         buttons->addWidget(cancel);
         buttons->addWidget(_saveButton);
         _column->addSpacing(24);
@@ -165,10 +168,7 @@ private:
         _reveal->setToolTip(_shown ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"));
         _password->setObscured(!_shown);
         _meter->setPassword(_password->text());
-        if (isValid())
-            _saveButton->setOnPressed([this] { save(); });
-        else
-            _saveButton->setOnPressed(nullptr);
+        _saveButton->setEnabled(isValid());
     }
 
     void setShown(bool shown) {

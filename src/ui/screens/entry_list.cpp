@@ -223,11 +223,13 @@ EntryListPane::EntryListPane(QWidget *parent)
     _addButton = new AppIconButton(
         QStringLiteral("plus"),
         QStringLiteral("Entri baru  ") + shortcutLabel(QStringLiteral("⌘N")), 30, this);
-    _addButton->setOnTap([this] { emit addRequested(); });
+    QObject::connect(_addButton, &QAbstractButton::clicked, _addButton,
+                     [this] { emit addRequested(); });
     _importButton = new AppIconButton(
         QStringLiteral("download"),
         QStringLiteral("Impor dari Chrome  ") + shortcutLabel(QStringLiteral("⌘⇧I")), 30, this);
-    _importButton->setOnTap([this] { emit importRequested(); });
+    QObject::connect(_importButton, &QAbstractButton::clicked, _importButton,
+                     [this] { emit importRequested(); });
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 12, 12, 8);

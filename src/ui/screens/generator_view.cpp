@@ -383,9 +383,10 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
     _valueText = new ValueText(box);
     _regenerateButton =
         new AppIconButton(QStringLiteral("refresh-cw"), QStringLiteral("Buat ulang"), 30, box);
-    _regenerateButton->setOnTap([this] { _regenerate(); });
+    QObject::connect(_regenerateButton, &QAbstractButton::clicked, _regenerateButton,
+                     [this] { _regenerate(); });
     _copyButton = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin"), 30, box);
-    _copyButton->setOnTap([this] {
+    QObject::connect(_copyButton, &QAbstractButton::clicked, _copyButton, [this] {
         copyConfirmed(this, _value,
                       QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik"));
     });

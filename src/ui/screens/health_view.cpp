@@ -200,6 +200,7 @@ HealthView::HealthView(VaultController &controller,
     scoreRow->setSpacing(12);
     _score = new ScoreLine(columnWidget);
     _breachButton = new AppButton(QString(), ButtonKind::secondary, columnWidget);
+    connect(_breachButton, &AppButton::clicked, this, [this] { _checkBreaches(); });
     _breachButton->setIcon(QStringLiteral("globe-search"));
     scoreRow->addWidget(_score, 0, Qt::AlignBottom);
     scoreRow->addStretch(1);
@@ -298,10 +299,7 @@ void HealthView::_refreshButton(const HealthReport &report) {
         label = QStringLiteral("Memeriksa %1/%2").arg(_progress->first).arg(_progress->second);
     _breachButton->setLabel(label);
     _breachButton->setLoading(_progress.has_value());
-    if (report.total() > 0)
-        _breachButton->setOnPressed([this] { _checkBreaches(); });
-    else
-        _breachButton->setOnPressed(nullptr);
+    _breachButton->setEnabled(report.total() > 0);
 }
 
 QCoro::Task<> HealthView::_checkBreaches() {

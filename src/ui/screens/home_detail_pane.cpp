@@ -64,36 +64,37 @@ public:
         buttons->setSpacing(8);
         auto *add = new AppButton(QStringLiteral("Tambah entri"), ButtonKind::primary, _invitation);
         add->setIcon(QStringLiteral("plus"));
-        add->setOnPressed([pane] { emit pane->addRequested(); });
+        QObject::connect(add, &QAbstractButton::clicked, add,
+                         [pane] { emit pane->addRequested(); });
         auto *import =
             new AppButton(QStringLiteral("Impor dari Chrome"), ButtonKind::secondary, _invitation);
         import->setIcon(QStringLiteral("download"));
-        import->setOnPressed([pane] { emit pane->importRequested();
-    });
-    buttons->addStretch(1);
-    buttons->addWidget(add);
-    buttons->addWidget(import);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    outer->addWidget(_invitation, 0, Qt::AlignHCenter);
+        QObject::connect(import, &QAbstractButton::clicked, import,
+                         [pane] { emit pane->importRequested(); });
+        buttons->addStretch(1);
+        buttons->addWidget(add);
+        buttons->addWidget(import);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        outer->addWidget(_invitation, 0, Qt::AlignHCenter);
 
-    _choose = new ThemedLabel(QStringLiteral("Pilih entri"), &AppColors::textMuted, 13, this);
-    _choose->setAlignment(Qt::AlignCenter);
-    outer->addWidget(_choose);
-    outer->addStretch(1);
-}
+        _choose = new ThemedLabel(QStringLiteral("Pilih entri"), &AppColors::textMuted, 13, this);
+        _choose->setAlignment(Qt::AlignCenter);
+        outer->addWidget(_choose);
+        outer->addStretch(1);
+    }
 
     void setVaultEmpty(bool empty) {
-    _invitation->setVisible(empty);
-    _choose->setVisible(!empty);
-}
+        _invitation->setVisible(empty);
+        _choose->setVisible(!empty);
+    }
 
 private:
-QWidget *_invitation;
-ThemedLabel *_choose;
+    QWidget *_invitation;
+    ThemedLabel *_choose;
 }; // namespace
 
-} // namespace sepal
+} // namespace
 
 HomeDetailPane::HomeDetailPane(VaultController &controller, std::function<void()> onDeleted,
                                QWidget *parent)

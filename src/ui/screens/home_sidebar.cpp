@@ -2,50 +2,24 @@
 
 #include "ui/controls/app_mark.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/tap_button.h"
 #include "ui/controls/themed_label.h"
 #include "ui/shell/platform.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace sepal {
 
 namespace {
 
-constexpr int iconSize = 16;
+constexpr int iconSide = 16;
 
-// A widget that runs an action on a click and tracks the pointer over it.
-class Clickable : public QWidget {
+// A line of the sidebar that acts on a click; Tab reaches it, with the focus ring.
+class Clickable : public TapButton {
 public:
-    explicit Clickable(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
-    void setOnTap(std::function<void()> action) { _onTap = std::move(action); }
-
-protected:
-    void enterEvent(QEnterEvent *) override {
-        _hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override {
-        _hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        event->accept();
-        if (_onTap && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint())) {
-            const auto action = _onTap;
-            action();
-        }
-    }
-    bool _hovered = false;
-
-private:
-    std::function<void()> _onTap;
+    explicit Clickable(QWidget *parent) : TapButton(parent) { setCursor(Qt::PointingHandCursor); }
 };
 
 // One line of the sidebar: icon, label and an optional trailing text.
@@ -56,15 +30,25 @@ public:
     NavItem(const QString &icon, const QString &label, QWidget *parent)
         : Clickable(parent), _icon(icon), _label(label) {
         setFixedHeight(itemHeight);
-        setAccessibleName(label);
+        setText(label);
     }
     void setSelected(bool selected) {
         _selected = selected;
         update();
     }
+    // The chosen section reads as the selected one of a set of tabs.
+    QAccessible::Role accessibleRole() const override {
+        return _section ? QAccessible::PageTab : QAccessible::Button;
+    }
+    void addAccessibleState(QAccessible::State &state) const override {
+        state.selectable = _section;
+        state.selected = _selected;
+    }
+    void markSection() { _section = true; }
     void setTrailing(const QString &text, QColor AppColors::*role) {
         _trailing = text;
         _trailingRole = role;
+        setAccessibleDescription(text);
         update();
     }
     QString trailing() const { return _trailing; }
@@ -74,14 +58,15 @@ protected:
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (_selected || _hovered) {
+        if (_selected || isHovered()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(_selected ? colors.hover : withOpacity(colors.hover, 0.55));
             painter.drawRoundedRect(QRectF(rect()), 6, 6);
         }
+        paintFocusRing(painter, rect(), 6);
         const QColor iconColor = _selected ? colors.text : colors.textMuted;
-        painter.drawPixmap(QPointF(10, (height() - iconSize) / 2.0),
-                           iconPixmap(_icon, iconColor, iconSize, devicePixelRatioF()));
+        painter.drawPixmap(QPointF(10, (height() - iconSide) / 2.0),
+                           iconPixmap(_icon, iconColor, iconSide, devicePixelRatioF()));
         int right = width() - 10;
         if (!_trailing.isEmpty()) {
             const QFont font = uiFont(12, QFont::Medium);
@@ -95,7 +80,7 @@ protected:
         const QFont font = uiFont(13, _selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(colors.text);
-        const int left = 10 + iconSize + 10;
+        const int left = 10 + iconSide + 10;
         painter.drawText(QRect(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(font).elidedText(_label, Qt::ElideRight, right - left));
     }
@@ -106,6 +91,7 @@ private:
     QString _trailing;
     QColor AppColors::*_trailingRole = &AppColors::textMuted;
     bool _selected = false;
+    bool _section = false;
 };
 
 // "Versi … tersedia": a click opens the download page.
@@ -117,7 +103,7 @@ public:
         row->setContentsMargins(10, 9, 10, 9);
         row->setSpacing(10);
         _icon = new QWidget(this);
-        _icon->setFixedSize(iconSize, iconSize);
+        _icon->setFixedSize(iconSide, iconSide);
         _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -133,7 +119,9 @@ public:
         row->addWidget(_icon, 0, Qt::AlignTop);
         row->addLayout(texts, 1);
         const QUrl url(update.downloadUrl);
-        setOnTap([url] { openUrl(url); });
+        connect(this, &QAbstractButton::clicked, this, [url] { openUrl(url); });
+        setAccessibleName(title->text());
+        setAccessibleDescription(hint->text());
     }
 
 protected:
@@ -142,10 +130,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(colors.border, 1));
-        painter.setBrush(_hovered ? colors.hover : colors.background);
+        painter.setBrush(isHovered() ? colors.hover : colors.background);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        paintFocusRing(painter, rect(), 10);
         painter.drawPixmap(_icon->pos(), iconPixmap(QStringLiteral("download"), colors.text,
-                                                    iconSize, devicePixelRatioF()));
+                                                    iconSide, devicePixelRatioF()));
     }
 
 private:
@@ -191,7 +180,9 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
         auto *item =
             new NavItem(QString::fromLatin1(shape.icon), QString::fromUtf8(shape.label), this);
         const Section section = shape.section;
-        item->setOnTap([this, section] { emit sectionChosen(section); });
+        item->markSection();
+        connect(item, &QAbstractButton::clicked, this,
+                [this, section] { emit sectionChosen(section); });
         _items[int(section)] = item;
     }
     column->addWidget(_items[int(Section::all)]);
@@ -211,12 +202,13 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     column->addWidget(_items[int(Section::security)]);
     auto *lock = new NavItem(QStringLiteral("lock"), QStringLiteral("Kunci"), this);
     lock->setTrailing(shortcutLabel(QStringLiteral("⌘L")), &AppColors::textFaint);
-    lock->setOnTap([this] { emit lockRequested(); });
+    connect(lock, &QAbstractButton::clicked, this, &HomeSidebar::lockRequested);
     _lock = lock;
     column->addWidget(_lock);
     column->addSpacing(14);
     _maker = new DeveloperMark(11, this);
-    _maker->setOnTap([this] { emit aboutRequested(); }, QStringLiteral("Tentang sepal"));
+    _maker->makeLink(QStringLiteral("Tentang sepal"));
+    connect(_maker, &QAbstractButton::clicked, this, &HomeSidebar::aboutRequested);
     column->addWidget(_maker, 0, Qt::AlignHCenter);
     setSection(Section::all);
 }

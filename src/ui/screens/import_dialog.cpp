@@ -91,7 +91,7 @@ private:
     AppButton *cancelButton() {
         auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, _page);
         cancel->setObjectName(QStringLiteral("cancel"));
-        cancel->setOnPressed([this] { dismiss(); });
+        QObject::connect(cancel, &QAbstractButton::clicked, cancel, [this] { dismiss(); });
         return cancel;
     }
 
@@ -152,6 +152,7 @@ private:
         _errorLine = errorLine(layout);
 
         _primary = new AppButton(QStringLiteral("Pilih file CSV"), ButtonKind::primary, _page);
+        connect(_primary, &AppButton::clicked, this, [this] { pick(); });
         _primary->setObjectName(QStringLiteral("pick"));
         _primary->setIcon(QStringLiteral("folder-open"));
         addButtons(layout, cancelButton(), _primary);
@@ -182,6 +183,7 @@ private:
         _errorLine = errorLine(layout);
 
         _primary = new AppButton(QString(), ButtonKind::primary, _page);
+        connect(_primary, &AppButton::clicked, this, [this] { import(); });
         _primary->setObjectName(QStringLiteral("import"));
         addButtons(layout, cancelButton(), _primary);
     }
@@ -218,10 +220,10 @@ private:
         _delete = new AppButton(QStringLiteral("Hapus file CSV"), ButtonKind::danger, _page);
         _delete->setObjectName(QStringLiteral("deleteCsv"));
         _delete->setIcon(QStringLiteral("trash-2"));
-        _delete->setOnPressed([this] { deleteCsv(); });
+        QObject::connect(_delete, &QAbstractButton::clicked, _delete, [this] { deleteCsv(); });
         _primary = new AppButton(QStringLiteral("Selesai"), ButtonKind::primary, _page);
         _primary->setObjectName(QStringLiteral("finish"));
-        _primary->setOnPressed([this] { finish(true); });
+        QObject::connect(_primary, &QAbstractButton::clicked, _primary, [this] { finish(true); });
         addButtons(layout, _delete, _primary);
     }
 
@@ -231,7 +233,6 @@ private:
             _errorLine->setText(_error.value_or(QString()));
             _errorLine->setVisible(_error.has_value());
             _primary->setLoading(_reading);
-            _primary->setOnPressed([this] { pick(); });
             break;
         case Stage::preview: {
             _errorLine->setText(_error.value_or(QString()));
@@ -240,10 +241,7 @@ private:
             _primary->setLabel(count > 0 ? QStringLiteral("Impor %1 login").arg(count)
                                          : QStringLiteral("Tidak ada yang baru"));
             _primary->setLoading(_busy);
-            if (count > 0)
-                _primary->setOnPressed([this] { import(); });
-            else
-                _primary->setOnPressed(nullptr);
+            _primary->setEnabled(count > 0);
             break;
         }
         case Stage::done: {

@@ -4,6 +4,7 @@
 #include "ui/controls/app_mark.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/spinner.h"
+#include "ui/controls/tap_button.h"
 #include "ui/controls/themed_label.h"
 
 #include <QHBoxLayout>
@@ -18,29 +19,37 @@ namespace lock_screens_detail {
 
 constexpr int columnWidth = 340;
 
-// An underlined text that acts like a link.
-class LinkLabel : public ThemedLabel {
+// An underlined text that acts like a link; a button underneath.
+class LinkLabel : public TapButton {
     Q_OBJECT
 public:
     LinkLabel(const QString &text, QColor AppColors::*role, QWidget *parent)
-        : ThemedLabel(text, role, 12, parent) {
-        QFont underlined = font();
+        : TapButton(parent), _role(role) {
+        setText(text);
+        QFont underlined = uiFont(12);
         underlined.setUnderline(true);
         setFont(underlined);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
-
-signals:
-    void clicked();
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * ringInset, metrics.height() + 2};
+    }
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            emit clicked();
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        paintFocusRing(painter, rect(), 4);
+        painter.setPen(AppColors::of(this).*_role);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    // Room for the focus ring beside the text.
+    static constexpr int ringInset = 4;
+    QColor AppColors::*_role;
 };
 
 // The tick box: filled with `accent` and a tick in `onAccent` when set.
@@ -60,16 +69,7 @@ public:
     }
     bool isChecked() const { return _checked; }
 
-signals:
-    void clickedTo(bool checked);
-
 protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton)
-            emit clickedTo(!_checked);
-    }
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
@@ -95,26 +95,32 @@ private:
 // A checkbox and its sentence; a click anywhere on the row toggles it. Tab reaches it, Space
 // toggles it and Enter submits, so the screen works without a mouse. Its focus ring is drawn by
 // the column, since it reaches past the column's edge.
-class AcknowledgementRow : public QWidget {
+class AcknowledgementRow : public TapButton {
     Q_OBJECT
 public:
     AcknowledgementRow(const QString &text, QWidget *parent)
-        : QWidget(parent), _box(new CheckBox(this)) {
+        : TapButton(parent), _box(new CheckBox(this)) {
+        setCheckable(true);
+        setText(text);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         auto *label = new ThemedLabel(text, &AppColors::textMuted, 12, this);
         label->setWordWrap(true);
+        _box->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(_box, 0, Qt::AlignTop);
         row->addWidget(label, 1);
-        connect(_box, &CheckBox::clickedTo, this, &AcknowledgementRow::changed);
+        connect(this, &QAbstractButton::toggled, _box, &CheckBox::setChecked);
+        connect(this, &QAbstractButton::clicked, this, &AcknowledgementRow::changed);
     }
-    void setChecked(bool checked) { _box->setChecked(checked); }
     // Where the focus ring goes, in this row's coordinates: around the box, clear of it.
     QRectF focusRing() const { return QRectF(_box->geometry()).adjusted(-3, -3, 3, 3); }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 signals:
     void changed(bool checked);
@@ -122,29 +128,22 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
-            emit changed(!_box->isChecked());
-        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             emit submitted();
         else
-            QWidget::keyPressEvent(event);
+            TapButton::keyPressEvent(event);
     }
     void focusInEvent(QFocusEvent *event) override {
-        QWidget::focusInEvent(event);
+        TapButton::focusInEvent(event);
         if (parentWidget())
             parentWidget()->update();
     }
     void focusOutEvent(QFocusEvent *event) override {
-        QWidget::focusOutEvent(event);
+        TapButton::focusOutEvent(event);
         if (parentWidget())
             parentWidget()->update();
     }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            emit changed(!_box->isChecked());
-    }
+    void paintEvent(QPaintEvent *) override {}
 
 private:
     CheckBox *_box;

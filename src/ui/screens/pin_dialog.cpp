@@ -52,13 +52,14 @@ public:
         _cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, form);
         _cancel->setObjectName(QStringLiteral("cancel"));
         _save = new AppButton(QStringLiteral("Simpan"), ButtonKind::primary, form);
+        connect(_save, &AppButton::clicked, this, [this] { save(); });
         _save->setObjectName(QStringLiteral("save"));
         buttons->addWidget(_cancel);
         buttons->addWidget(_save);
         layout->addSpacing(14);
         layout->addLayout(buttons);
 
-        _cancel->setOnPressed([this] { dismiss(); });
+        QObject::connect(_cancel, &QAbstractButton::clicked, _cancel, [this] { dismiss(); });
         for (AppTextField *field : {_pin, _repeat})
             connect(field, &AppTextField::textEdited, this, [this] {
                 _error.reset();
@@ -114,10 +115,7 @@ private:
     void refresh() {
         _problem->setText(_error.value_or(problem()));
         _save->setLoading(_busy);
-        if (canSave())
-            _save->setOnPressed([this] { save(); });
-        else
-            _save->setOnPressed(nullptr);
+        _save->setEnabled(canSave());
     }
 
     QCoro::Task<> save() {

@@ -191,11 +191,14 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
     lockRow->addStretch();
     layout->addLayout(lockRow);
 
-    _removePin->setOnPressed([this] { removePin(); });
-    _changePin->setOnPressed([this] { showPinDialog(this, _controller); });
-    _setPin->setOnPressed([this] { showPinDialog(this, _controller); });
-    _changeMaster->setOnPressed([this] { showChangeMasterDialog(this, _controller); });
-    _lock->setOnPressed([this] { _controller.lock(true); });
+    QObject::connect(_removePin, &QAbstractButton::clicked, _removePin, [this] { removePin(); });
+    QObject::connect(_changePin, &QAbstractButton::clicked, _changePin,
+                     [this] { showPinDialog(this, _controller); });
+    QObject::connect(_setPin, &QAbstractButton::clicked, _setPin,
+                     [this] { showPinDialog(this, _controller); });
+    QObject::connect(_changeMaster, &QAbstractButton::clicked, _changeMaster,
+                     [this] { showChangeMasterDialog(this, _controller); });
+    QObject::connect(_lock, &QAbstractButton::clicked, _lock, [this] { _controller.lock(true); });
     connect(_updates, &AppSwitch::clicked, this, [this](bool on) { setCheckUpdates(on); });
     connect(&_controller, &VaultController::changed, this, &SecurityView::refresh);
     refresh();

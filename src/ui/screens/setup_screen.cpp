@@ -2,6 +2,7 @@
 
 #include "ui/screens/lock_screen_parts.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
@@ -85,6 +86,7 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
         QStringLiteral("Saya mengerti master password tidak bisa dipulihkan jika lupa."), column);
     card->add(_ack, 18);
     _create = new AppButton(QStringLiteral("Buat vault"), ButtonKind::primary, column);
+    connect(_create, &AppButton::clicked, this, [this] { submit(); });
     _create->setExpand(true);
     card->add(_create, 20);
 
@@ -98,7 +100,7 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
     connect(_password, &AppTextField::textEdited, this, &SetupScreen::refresh);
     connect(_confirm, &AppTextField::textEdited, this, &SetupScreen::refresh);
     connect(_confirm, &AppTextField::submitted, this, [this] { submit(); });
-    _toggle->setOnTap([this] { setShown(!_shown); });
+    connect(_toggle, &AppIconButton::clicked, this, [this] { setShown(!_shown); });
     connect(_suggest, &LinkLabel::clicked, this, &SetupScreen::suggest);
     connect(_ack, &AcknowledgementRow::submitted, this, [this] { submit(); });
     connect(_ack, &AcknowledgementRow::changed, this, [this](bool checked) {
@@ -106,6 +108,7 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
         refresh();
     });
     connect(&_controller, &VaultController::changed, this, &SetupScreen::refresh);
+    setTabChain({_password, _toggle, _confirm, _suggest, _ack, _create});
     refresh();
 }
 
@@ -138,10 +141,7 @@ void SetupScreen::refresh() {
     _ack->setChecked(_acknowledged);
     _create->setLabel(_busy ? QStringLiteral("Menyiapkan vault…") : QStringLiteral("Buat vault"));
     _create->setLoading(_busy);
-    if (isReady())
-        _create->setOnPressed([this] { submit(); });
-    else
-        _create->setOnPressed(nullptr);
+    _create->setEnabled(isReady());
 }
 
 void SetupScreen::setShown(bool shown) {

@@ -45,7 +45,7 @@ UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
     _touch = new AppButton(QStringLiteral("Buka dengan Touch ID"), ButtonKind::primary, _touchSlot);
     _touch->setIcon(QStringLiteral("fingerprint"));
     _touch->setExpand(true);
-    _touch->setOnPressed([this] { touchId(); });
+    QObject::connect(_touch, &QAbstractButton::clicked, _touch, [this] { touchId(); });
     touchLayout->addWidget(_touch);
     _card->add(_touchSlot, 0);
 
@@ -160,7 +160,7 @@ void UnlockScreen::refreshSuffix() {
             auto *open = new AppIconButton(QStringLiteral("arrow-right"), QStringLiteral("Buka"),
                                            26, _field);
             open->setObjectName(QStringLiteral("open"));
-            open->setOnTap([this] { submitMaster(); });
+            QObject::connect(open, &QAbstractButton::clicked, open, [this] { submitMaster(); });
             _field->setSuffix(open);
         }
     } else {
