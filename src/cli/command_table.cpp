@@ -60,9 +60,9 @@ const Command table[] = {
      "  --json              "
      "{\"new\",\"duplicates\",\"withoutPassword\",\"imported\",\"fileDeleted\"}\n"},
     {"export", exportCsv, "export FILE.csv|- --yes",
-     "Writes every login as CSV (title,url,username,password,notes): to a new file readable\n"
-     "only by you, never over an existing one, or with \"-\" to standard output when that is\n"
-     "not a terminal.\n"},
+     "Writes every login as CSV (title,url,username,password,notes,totp): to a new file\n"
+     "readable only by you, never over an existing one, or with \"-\" to standard output when\n"
+     "that is not a terminal.\n"},
     {"health", showHealth, "health [--json]",
      "Shows the score, the counts and the flagged entries.\n"},
     {"breaches", checkBreaches, "breaches [--json]",

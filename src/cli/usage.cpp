@@ -23,8 +23,8 @@ Reading (works while the window has the vault open):
                                 clears it after N seconds (default 30) or at Ctrl+C unless
                                 something else was copied since; needs a display
   health                        score, counts and flagged entries
-  export FILE.csv|- --yes       every login as CSV (title,url,username,password,notes), a
-                                new file readable only by you (never over an existing
+  export FILE.csv|- --yes       every login as CSV (title,url,username,password,notes,totp),
+                                a new file readable only by you (never over an existing
                                 one), or "-" for standard output when it is no terminal
 
 Writing (take the vault's lock; refused while the window has the vault open):

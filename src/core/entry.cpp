@@ -18,6 +18,7 @@ Entry Entry::create(const EntryFields &fields, DateTime now) {
     entry.password = fields.password;
     entry.url = fields.url;
     entry.notes = fields.notes;
+    entry.totp = fields.totp;
     entry.createdAt = entry.updatedAt = entry.passwordChangedAt = now;
     return entry;
 }
@@ -28,6 +29,7 @@ Entry Entry::edit(const EntryChanges &changes, DateTime now) const {
     next.username = changes.username.value_or(username);
     next.url = changes.url.value_or(url);
     next.notes = changes.notes.value_or(notes);
+    next.totp = changes.totp.value_or(totp);
     next.favorite = changes.favorite.value_or(favorite);
     next.updatedAt = now;
     if (changes.password && *changes.password != password) {
@@ -66,6 +68,7 @@ void wipeEntries(QList<Entry> &entries) {
             wipe(entry.username);
             wipe(entry.password);
             wipe(entry.notes);
+            wipe(entry.totp);
             if (entry.history.isDetached()) {
                 for (PasswordHistory &earlier : entry.history)
                     wipe(earlier.password);

@@ -25,6 +25,8 @@ struct EntryChanges {
     std::optional<QString> password = std::nullopt;
     std::optional<QString> url = std::nullopt;
     std::optional<QString> notes = std::nullopt;
+    // An otpauth URI as `Entry::totp` keeps it; empty removes the secret.
+    std::optional<QString> totp = std::nullopt;
 };
 
 // What a new entry starts with.
@@ -34,6 +36,7 @@ struct EntryFields {
     QString password = {};
     QString url = {};
     QString notes = {};
+    QString totp = {};
 };
 
 struct Entry {
@@ -51,6 +54,8 @@ struct Entry {
     DateTime passwordChangedAt;
     QList<PasswordHistory> history; // newest first
     std::optional<int> breachCount;
+    // The two-factor secret as an otpauth://totp/ URI, or empty.
+    QString totp;
 
     // A fresh entry with a new identifier and all three times set to now.
     static Entry create(const EntryFields &fields, DateTime now);
@@ -69,8 +74,8 @@ void sortEntries(QList<Entry> &entries);
 // Puts the entry into a sorted list at its place in that order.
 void insertSorted(QList<Entry> &entries, Entry entry);
 
-// Empties the list, zeroing first the secret texts (user names, passwords, notes, earlier
-// passwords) that no other list or copy still holds.
+// Empties the list, zeroing first the secret texts (user names, passwords, notes, two-factor
+// secrets, earlier passwords) that no other list or copy still holds.
 void wipeEntries(QList<Entry> &entries);
 
 // What an UnlockSettings::copyWith changes.

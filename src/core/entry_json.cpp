@@ -57,6 +57,7 @@ Entry readEntry(const rapidjson::Value &object) {
             entry.history.append(readHistory(item));
     }
     entry.breachCount = json::optionalInt(object, "breachCount");
+    entry.totp = json::optionalString(object, "totp").value_or(QString());
     return entry;
 }
 
@@ -90,6 +91,11 @@ void write(JsonWriter &writer, const Entry &entry) {
         writer.Int(*entry.breachCount);
     else
         writer.Null();
+    // Only when set, so that a vault without two-factor secrets keeps its earlier form.
+    if (!entry.totp.isEmpty()) {
+        writer.Key("totp");
+        json::writeString(writer, entry.totp);
+    }
     writer.EndObject();
 }
 

@@ -57,14 +57,14 @@ QString exportCsv(const QList<Entry> &entries) {
     qsizetype room = 64;
     for (const Entry &entry : entries)
         room += 2 * (entry.title.size() + entry.url.size() + entry.username.size() +
-                     entry.password.size() + entry.notes.size()) +
+                     entry.password.size() + entry.notes.size() + entry.totp.size()) +
                 16;
     QString out;
     out.reserve(room);
-    out += QStringLiteral("title,url,username,password,notes\n");
+    out += QStringLiteral("title,url,username,password,notes,totp\n");
     for (const Entry &entry : entries) {
-        for (const QString *field :
-             {&entry.title, &entry.url, &entry.username, &entry.password, &entry.notes}) {
+        for (const QString *field : {&entry.title, &entry.url, &entry.username, &entry.password,
+                                     &entry.notes, &entry.totp}) {
             if (field != &entry.title)
                 out += u',';
             appendField(out, *field);

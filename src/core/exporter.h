@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The logins as CSV under the header "title,url,username,password,notes", the column names the
+// The logins as CSV under the header "title,url,username,password,notes,totp", the column names the
 // importer reads, so an export imported into an empty vault gives the same logins. Fields that
 // hold a comma, a quote or a line end are quoted.
 QString exportCsv(const QList<Entry> &entries);

@@ -1,6 +1,7 @@
 #include "importer.h"
 
 #include "crypto.h"
+#include "otpauth.h"
 
 #include <QHash>
 
@@ -159,6 +160,8 @@ const std::initializer_list<QLatin1StringView> usernameNames{"username"_L1, "log
 const std::initializer_list<QLatin1StringView> passwordNames{"password"_L1, "login_password"_L1};
 const std::initializer_list<QLatin1StringView> notesNames{"note"_L1, "notes"_L1, "extra"_L1,
                                                           "comment"_L1};
+const std::initializer_list<QLatin1StringView> totpNames{"totp"_L1, "login_totp"_L1, "otpauth"_L1,
+                                                         "otp"_L1};
 
 qsizetype findColumn(const QStringList &header, std::initializer_list<QLatin1StringView> names) {
     for (const QLatin1StringView name : names) {
@@ -237,6 +240,7 @@ ImportPreview previewImport(QStringView text, const QList<Entry> &current, DateT
     const qsizetype urlColumn = findColumn(header, urlNames);
     const qsizetype usernameColumn = findColumn(header, usernameNames);
     const qsizetype notesColumn = findColumn(header, notesNames);
+    const qsizetype totpColumn = findColumn(header, totpNames);
 
     LoginKeySet known(current.size() + table.rowCount());
     for (const Entry &entry : current)
@@ -264,12 +268,17 @@ ImportPreview previewImport(QStringView text, const QList<Entry> &current, DateT
             title = username;
         if (title.isEmpty())
             title = u"Tanpa nama"_s;
+        // An unreadable secret is left out rather than kept as a code that never works.
+        std::optional<QString> totp = otpauth::normalize(table.field(r, totpColumn), title);
+        if (!totp)
+            ++preview.unreadableTotp;
         preview.entries.append(
             Entry::create({.title = title,
                            .username = username,
                            .password = password,
                            .url = url,
-                           .notes = table.field(r, notesColumn).trimmed().toString()},
+                           .notes = table.field(r, notesColumn).trimmed().toString(),
+                           .totp = totp.value_or(QString())},
                           now));
     }
     return preview;

@@ -41,6 +41,8 @@ struct ImportPreview {
     QList<Entry> entries; // in file order
     int duplicates = 0;
     int withoutPassword = 0;
+    // Imported rows whose two-factor secret could not be read; they come without it.
+    int unreadableTotp = 0;
 };
 
 // New entries from a browser or password-manager export, leaving out rows without a password

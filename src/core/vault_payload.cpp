@@ -65,9 +65,9 @@ void writePayload(SecretText &buffer, const QList<Entry> &entries, const UnlockS
     // old block, and a large vault would take many steps.
     std::size_t estimate = 256;
     for (const auto &entry : entries) {
-        estimate +=
-            260 + std::size_t(entry.id.size() + entry.title.size() + entry.username.size() +
-                              entry.password.size() + entry.url.size() + entry.notes.size());
+        estimate += 260 + std::size_t(entry.id.size() + entry.title.size() + entry.username.size() +
+                                      entry.password.size() + entry.url.size() +
+                                      entry.notes.size() + entry.totp.size());
         for (const auto &earlier : entry.history)
             estimate += 60 + std::size_t(earlier.password.size());
     }

@@ -233,7 +233,7 @@ private slots:
                                              << "no password on standard input";
         QTest::newRow("export to standard output")
             << QStringList{"export", "-", "--yes", pw} << key << 0
-            << "title,url,username,password,notes\n(.*\n){5}"
+            << "title,url,username,password,notes,totp\n(.*\n){5}"
             << "standard output will hold every password";
         QTest::newRow("import from standard input, counted")
             << QStringList{"import", "-", "--dry-run", pw}

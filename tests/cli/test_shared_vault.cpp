@@ -368,7 +368,7 @@ private slots:
         QVERIFY2(exported.exitCode == 0, exported.err.constData());
         QVERIFY(exported.err.contains("every password in plain text"));
         QCOMPARE(modeOf(csv), 0600);
-        QVERIFY(fileBytes(csv).startsWith("title,url,username,password,notes\n"));
+        QVERIFY(fileBytes(csv).startsWith("title,url,username,password,notes,totp\n"));
 
         const QByteArray written = fileBytes(csv);
         const CliResult again = cli.run({"export", csv, "--yes", pw}, lines({master}));

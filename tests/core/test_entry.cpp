@@ -122,6 +122,19 @@ private slots:
                        R"("breachCount":3})"));
     }
 
+    // A two-factor secret is written last and only when there is one, so that a vault without any
+    // keeps the form above byte for byte.
+    void totpIsWrittenLastOnlyWhenSet() {
+        Entry entry = sample();
+        entry.totp = QStringLiteral("otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP");
+        const QByteArray written = writeJson(entry);
+        QVERIFY(written.endsWith(
+            "\"breachCount\":3,\"totp\":\"otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP\"}"));
+        QVERIFY(entry_json::readEntry(parse(written)) == entry);
+        entry.totp.clear();
+        QVERIFY(!writeJson(entry).contains("totp"));
+    }
+
     // Texts reach the JSON as their UTF-8, short and long ones alike, a lone surrogate as U+FFFD.
     void textsAreWrittenAsTheirUtf8_data() {
         QTest::addColumn<QString>("text");
@@ -151,12 +164,13 @@ private slots:
         const auto document = parse(R"({"id":"a","createdAt":"2024-01-01T00:00:00.000",)"
                                     R"("updatedAt":"2024-01-01T00:00:00.000",)"
                                     R"("passwordChangedAt":"2024-01-01T00:00:00.000",)"
-                                    R"("title":null,"extra":[1,2]})");
+                                    R"("title":null,"totp":null,"extra":[1,2]})");
         const Entry entry = entry_json::readEntry(document);
         QVERIFY(!entry.favorite);
         QVERIFY(entry.history.isEmpty());
         QVERIFY(!entry.breachCount);
         QCOMPARE(entry.title, QString());
+        QCOMPARE(entry.totp, QString());
         const QByteArray written = writeJson(entry);
         QVERIFY(written.contains(R"("favorite":false)"));
         QVERIFY(written.contains(R"("history":[])"));
@@ -177,6 +191,7 @@ private slots:
                                                 R"("passwordChangedAt":"2024-01-01"})");
         QTest::newRow("history not array") << R"({"id":"a","history":{},)" + times + "}";
         QTest::newRow("history item") << R"({"id":"a","history":[{"password":1}],)" + times + "}";
+        QTest::newRow("totp number") << R"({"id":"a","totp":7,)" + times + "}";
         QTest::newRow("breach double") << R"({"id":"a","breachCount":2.5,)" + times + "}";
         QTest::newRow("not object") << QByteArray("[]");
     }
@@ -231,6 +246,22 @@ private slots:
             entry.edit({.title = QStringLiteral("Bank 2")}, at("2024-02-01T00:00:00.000"));
         QVERIFY(renamed.favorite);
         QVERIFY(!renamed.edit({.favorite = false}, renamed.updatedAt).favorite);
+    }
+
+    // A second factor is not a password: setting or removing it keeps the password's history,
+    // change time and breach count.
+    void editOfTotpIsNoPasswordChange() {
+        const Entry entry = sample();
+        const DateTime later = at("2024-02-01T00:00:00.000");
+        const QString uri = QStringLiteral("otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP");
+        const Entry added = entry.edit({.totp = uri}, later);
+        QCOMPARE(added.totp, uri);
+        QCOMPARE(added.updatedAt, later);
+        QCOMPARE(added.passwordChangedAt, entry.passwordChangedAt);
+        QVERIFY(added.history.isEmpty());
+        QCOMPARE(added.breachCount, entry.breachCount);
+        QCOMPARE(added.edit({.title = QStringLiteral("Bank 2")}, later).totp, uri);
+        QCOMPARE(added.edit({.totp = QString()}, later).totp, QString());
     }
 
     void passwordChangesFillHistoryNewestFirstUpToTwenty() {

@@ -35,9 +35,9 @@ private slots:
     void fieldsAreQuotedOnlyWhenNeeded() {
         const QString csv = exportCsv(
             {login("a", "b", "c", "d", "e"), login("x,y", "q\"r", "line\nbreak", "cr\rx", "")});
-        QCOMPARE(csv, QStringLiteral("title,url,username,password,notes\n"
-                                     "a,b,c,d,e\n"
-                                     "\"x,y\",\"q\"\"r\",\"line\nbreak\",\"cr\rx\",\n"));
+        QCOMPARE(csv, QStringLiteral("title,url,username,password,notes,totp\n"
+                                     "a,b,c,d,e,\n"
+                                     "\"x,y\",\"q\"\"r\",\"line\nbreak\",\"cr\rx\",,\n"));
     }
 
     // Whatever a field holds, the importer reads the same login back.
@@ -53,8 +53,9 @@ private slots:
     }
     void importerReadsTheExportBack() {
         QFETCH(QString, field);
-        const Entry entry =
+        Entry entry =
             login("T" + field, "u" + field + ".example", "n" + field, field, "notes" + field);
+        entry.totp = QStringLiteral("otpauth://totp/T%2C?secret=JBSWY3DPEHPK3PXP&issuer=a,b");
         const ImportPreview back = previewImport(exportCsv({entry}), {});
         QCOMPARE(back.entries.size(), 1);
         const Entry &read = back.entries[0];
@@ -64,6 +65,7 @@ private slots:
         QCOMPARE(read.url, entry.url.trimmed());
         QCOMPARE(read.username, entry.username.trimmed());
         QCOMPARE(read.notes, entry.notes.trimmed());
+        QCOMPARE(read.totp, entry.totp);
     }
 
     void fileIsPrivateAndNeverReplaced() {

@@ -190,6 +190,67 @@ private slots:
             QCOMPARE(QString::fromUtf8(e.what()), message);
         }
     }
+
+    // Header lines as the peers publish them, each with its two-factor column and the form of
+    // secret it writes there.
+    void totpColumnOfEachPeer_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("totp");
+        const QString uri = u"otpauth://totp/GitHub:octo?secret=JBSWY3DPEHPK3PXP&issuer=GitHub"_s;
+        const QString fromBare = u"otpauth://totp/GitHub?secret=JBSWY3DPEHPK3PXP"_s;
+        QTest::newRow("Bitwarden")
+            << u"folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+               "login_password,login_totp\n"
+               ",,login,GitHub,,,0,https://github.com,octo,Gh-Pass-1,JBSWY3DPEHPK3PXP\n"_s
+            << fromBare;
+        QTest::newRow("Safari") << u"Title,URL,Username,Password,Notes,OTPAuth\n"
+                                   "GitHub,https://github.com/,octo,Gh-Pass-1,,"_s +
+                                       uri + u"\n"_s
+                                << uri;
+        QTest::newRow("1Password") << u"Title,Url,Username,Password,OTPAuth,Favorite,Archived,"
+                                      "Tags,Notes\nGitHub,https://github.com,octo,Gh-Pass-1,"_s +
+                                          uri + u",false,false,,\n"_s
+                                   << uri;
+        QTest::newRow("LastPass") << u"url,username,password,totp,extra,name,grouping,fav\n"
+                                     "https://github.com,octo,Gh-Pass-1,jbsw y3dp ehpk 3pxp,,"
+                                     "GitHub,,0\n"_s
+                                  << fromBare;
+        QTest::newRow("Proton Pass")
+            << u"type,name,url,email,username,password,note,totp,createTime,modifyTime,vault\n"
+               "login,GitHub,https://github.com,,octo,Gh-Pass-1,,"_s +
+                   uri + u",1700000000,1700000000,Pribadi\n"_s
+            << uri;
+        QTest::newRow("KeePassXC")
+            << u"\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\","
+               "\"Icon\",\"Last Modified\",\"Created\"\n\"Root\",\"GitHub\",\"octo\","
+               "\"Gh-Pass-1\",\"https://github.com\",\"\",\""_s +
+                   uri + u"\",\"0\",\"2024-01-01T00:00:00Z\",\"2024-01-01T00:00:00Z\"\n"_s
+            << uri;
+        QTest::newRow("plain otp column")
+            << u" OTP ,name,password\nJBSWY3DPEHPK3PXP,GitHub,Gh-Pass-1\n"_s << fromBare;
+    }
+    void totpColumnOfEachPeer() {
+        QFETCH(QString, text);
+        QFETCH(QString, totp);
+        const ImportPreview preview = previewImport(text, {}, importTime);
+        QCOMPARE(preview.entries.size(), 1);
+        QCOMPARE(preview.entries[0].title, u"GitHub"_s);
+        QCOMPARE(preview.entries[0].totp, totp);
+        QCOMPARE(preview.unreadableTotp, 0);
+    }
+
+    // A secret that cannot be read stays out; its login still comes, and the preview says so.
+    void unreadableTotpIsCountedAndLeftOut() {
+        const ImportPreview preview = previewImport(
+            u"name,password,totp\nA,pw-a,not a secret!\nB,pw-b,\nC,pw-c,otpauth://totp/C?digits=6\n"
+            "D,,JBSWY3DP\n"_s,
+            {}, importTime);
+        QCOMPARE(preview.entries.size(), 3);
+        for (const Entry &entry : preview.entries)
+            QCOMPARE(entry.totp, QString());
+        QCOMPARE(preview.unreadableTotp, 2);
+        QCOMPARE(preview.withoutPassword, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImporter)

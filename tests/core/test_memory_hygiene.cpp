@@ -3,6 +3,10 @@
 #include "memory_scan.h"
 #include "vault_fixture.h"
 
+#include "core/otpauth.h"
+#include "core/totp.h"
+#include "core/wipe.h"
+
 #include <QTest>
 #include <QThreadPool>
 
@@ -63,6 +67,38 @@ private slots:
         restarted->lock();
         settle();
         QCOMPARE(copiesInMemory(needles), 0);
+    }
+
+    // A two-factor secret, in its text and in the bytes a code is made from, goes with the lock
+    // too, also after codes were made from it.
+    void noTotpSecretOutlivesALock() {
+        const Secret master = makeSecret();
+        const Secret factor = makeTotpSecret();
+        VaultFixture fixture;
+        VaultController &controller = fixture.controller();
+        awaitTask(controller.create(reveal(master)));
+        {
+            QString pasted = reveal(factor);
+            std::optional<QString> totp = otpauth::normalize(pasted, u"Mail");
+            wipe(pasted);
+            QVERIFY(totp);
+            awaitTask(controller.upsert(
+                Entry::create({.title = QStringLiteral("Mail"), .totp = std::move(*totp)},
+                              fixture.clock().now())));
+        }
+        controller.lock();
+        QVERIFY(awaitTask(controller.unlock(reveal(master))));
+        for (int step = 0; step < 3; ++step)
+            QVERIFY(totp::codeAt(controller.entries().first().totp,
+                                 fixture.clock().now().addUsecs(step * 30'000'000)));
+        settle();
+        QVERIFY(copiesInMemory({factor.maskedUtf16}) > 0);
+
+        controller.lock();
+        settle();
+        QCOMPARE(copiesInMemory({master.maskedUtf8, master.maskedUtf16, factor.maskedUtf8,
+                                 factor.maskedUtf16, factor.maskedBytes}),
+                 0);
     }
 
     // A lock while a save is being sealed on a worker: once the save is done, its copy of the

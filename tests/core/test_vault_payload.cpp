@@ -85,6 +85,26 @@ private slots:
         QVERIFY(!payload.settings.checkUpdates);
     }
 
+    // Entries with and without a two-factor secret come back as they went; only the one that has
+    // a secret carries the key.
+    void payloadWithAndWithoutTotpRoundTrips() {
+        const DateTime now = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
+        Entry plain = Entry::create(
+            {.title = QStringLiteral("Plain"), .password = QStringLiteral("pw")}, now);
+        Entry guarded = Entry::create({.title = QStringLiteral("Guarded"),
+                                       .password = QStringLiteral("pw"),
+                                       .totp = QStringLiteral("otpauth://totp/G?secret=GEZDGNBV")},
+                                      now);
+        SecretText buffer;
+        writePayload(buffer, {plain, guarded}, UnlockSettings{}, now);
+        const QByteArray text = buffer.take();
+        QCOMPARE(text.count("\"totp\""), 1);
+        const VaultPayload payload = readPayload(text);
+        QCOMPARE(payload.entries.size(), 2);
+        QVERIFY(payload.entries[0] == plain);
+        QVERIFY(payload.entries[1] == guarded);
+    }
+
     void emptyListAndNoSettingsReadAsDefaults() {
         const VaultPayload payload = readPayload(R"({"entries":[]})");
         QVERIFY(payload.entries.isEmpty());

@@ -108,6 +108,29 @@ Secret makeSecret() {
     return secret;
 }
 
+Secret makeTotpSecret() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    Secret secret;
+    unsigned char bytes[20];
+    randombytes_buf(bytes, sizeof bytes);
+    // Five bytes give eight digits of five bits each.
+    for (std::size_t group = 0; group < sizeof bytes; group += 5) {
+        quint64 bits = 0;
+        for (std::size_t i = 0; i < 5; ++i) {
+            bits = (bits << 8) | bytes[group + i];
+            secret.maskedBytes.append(char(bytes[group + i] ^ mask));
+        }
+        for (int shift = 35; shift >= 0; shift -= 5) {
+            const char c = char(alphabet[(bits >> shift) & 31] ^ mask);
+            secret.maskedUtf8.append(c);
+            secret.maskedUtf16.append(c).append(mask);
+        }
+        sodium_memzero(&bits, sizeof bits);
+    }
+    sodium_memzero(bytes, sizeof bytes);
+    return secret;
+}
+
 QString reveal(const Secret &secret) {
     QByteArray plain = secret.maskedUtf8;
     for (char &c : plain)

@@ -10,10 +10,14 @@ namespace sepal::test {
 struct Secret {
     QByteArray maskedUtf8;
     QByteArray maskedUtf16;
+    // For a two-factor secret, the bytes its text stands for.
+    QByteArray maskedBytes;
 };
 
 // A fresh random text of 24 letters and digits.
 Secret makeSecret();
+// A fresh random two-factor secret: 20 bytes, its text their 32 Base32 digits.
+Secret makeTotpSecret();
 
 // The secret in the clear, as a user would type it; the only plain copy is the one returned.
 QString reveal(const Secret &secret);
