@@ -36,6 +36,14 @@ asan: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The core and terminal tests alone under the sanitizers: the part of `make asan` that CI runs.
+ASAN_CORE_TARGETS = $(subst /,_,$(patsubst tests/%.cpp,%,$(wildcard tests/core/test_*.cpp tests/cli/test_*.cpp)))
+.PHONY: asan-core
+asan-core: deps
+	cmake --preset asan -B build-asan
+	cmake --build build-asan -j $(JOBS) --target $(ASAN_CORE_TARGETS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -R '^(core|cli)/'
+
 fuzz: deps
 	cmake --preset fuzz -B build-fuzz
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
@@ -61,6 +69,10 @@ windows-check:
 
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+
+.PHONY: format-check
+format-check:
+	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
 
 .PHONY: install package package-test
 

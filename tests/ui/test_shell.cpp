@@ -1,11 +1,11 @@
 #include "ui/ui_vault.h"
 
-#include "ui/shell/app_shell.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/confirm_dialog.h"
+#include "ui/controls/overlay.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
-#include "ui/controls/overlay.h"
+#include "ui/shell/app_shell.h"
 #include "ui/shell/theme_controller.h"
 
 #include <QPointer>

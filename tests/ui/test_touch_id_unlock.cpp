@@ -1,11 +1,11 @@
 #include "touch_vault.h"
 
 #include "ui/controls/app_button.h"
-#include "ui/shell/app_shell.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/themed_label.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
-#include "ui/controls/themed_label.h"
+#include "ui/shell/app_shell.h"
 
 #include <QGuiApplication>
 #include <QTest>
