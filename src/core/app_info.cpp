@@ -47,7 +47,7 @@ QString safeDownloadUrl(const QJsonValue &value, const QString &webHost) {
 } // namespace
 
 QString programVersion() {
-    return QStringLiteral(SEPAL_VERSION "+") + QString::number(SEPAL_BUILD_NUMBER);
+    return build::version() + u'+' + QString::number(build::buildNumber());
 }
 
 bool isNewer(const QString &feedVersion, const QString &currentVersion) {

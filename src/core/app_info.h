@@ -1,5 +1,7 @@
 #pragma once
 
+#include "build_settings.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -35,7 +37,7 @@ std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &c
 // Asks the feed "/latest.json" on `webHost` whether a newer version than this program exists.
 // Never fails: no network, a slow or odd answer, or no newer version all give none.
 QCoro::Task<std::optional<AppUpdate>>
-checkForUpdate(QString webHost = QStringLiteral(SEPAL_WEB_HOST),
+checkForUpdate(QString webHost = build::webHost(),
                std::chrono::milliseconds timeLimit = std::chrono::seconds(6));
 
 // A feed is a few hundred bytes; anything much larger is not one.

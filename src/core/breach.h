@@ -1,5 +1,6 @@
 #pragma once
 
+#include "build_settings.h"
 #include "http_get.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +29,7 @@ public:
     // `host` is the service's scheme and host name, without a trailing slash. A response that
     // sends no data for `stallTimeout`, or is not complete after `timeLimit`, fails like a
     // network error.
-    explicit BreachLookup(QString host = QStringLiteral(SEPAL_BREACH_HOST),
+    explicit BreachLookup(QString host = build::breachHost(),
                           std::chrono::milliseconds stallTimeout = defaultStallTimeout,
                           std::chrono::milliseconds timeLimit = defaultTimeLimit);
     ~BreachLookup();

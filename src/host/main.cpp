@@ -56,7 +56,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("sepal"));
     QApplication::setApplicationVersion(sepal::programVersion());
     // The desktop entry's name: Wayland's app id, which docks match against the entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral(SEPAL_APP_ID));
+    QGuiApplication::setDesktopFileName(sepal::build::appId());
 
     sepal::SingleInstance instance(sepal::SingleInstance::socketPathForThisUser());
     switch (instance.start(launchToken)) {

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "core/build_settings.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -70,7 +72,8 @@ QString SingleInstance::socketPathForThisUser() {
     if (runtime.isEmpty() || !isPrivateDirectory(runtime)) {
         return {};
     }
-    return QDir(runtime).filePath(QStringLiteral(SEPAL_APP_ID "-%1.socket").arg(::getuid()));
+    return QDir(runtime).filePath(
+        QStringLiteral("%1-%2.socket").arg(build::appId()).arg(::getuid()));
 }
 
 SingleInstance::Role SingleInstance::start(const QByteArray &activationToken,

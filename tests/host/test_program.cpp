@@ -129,7 +129,9 @@ private slots:
     void init() {
         _home = std::make_unique<sepal::test::TempVaultDir>();
         _socket =
-            QDir(_home->path()).filePath(QStringLiteral(SEPAL_APP_ID "-%1.socket").arg(::getuid()));
+            QDir(_home->path())
+                .filePath(
+                    QStringLiteral("%1-%2.socket").arg(sepal::build::appId()).arg(::getuid()));
     }
 
     void informationNeedsNoDisplay_data() {

@@ -76,7 +76,7 @@ QCoro::Task<QString> currentVersion() {
 }
 
 QUrl makerUrl(const QString &path) {
-    QUrl url(QStringLiteral(SEPAL_WEB_HOST));
+    QUrl url(build::webHost());
     url.setPath(path);
     return url;
 }
