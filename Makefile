@@ -82,9 +82,10 @@ install: build
 # A .deb of a release build under build-release/.
 package: deps
 	cmake --preset release -B build-release
-	cmake --build build-release -j $(JOBS) --target sepal sepal-cli
+	cmake --build build-release -j $(JOBS) --target sepal sepal-cli man_pages debian_changelog
 	cd build-release && cpack
 
-# Installs that .deb on this system, checks it and removes it again: not part of `make test`.
+# Checks that .deb with lintian, installs it on this system, checks it and removes it again: not
+# part of `make test`.
 package-test: package
 	scripts/package-test build-release

@@ -8,7 +8,9 @@ endif()
 
 set(desktop ${PREFIX}/share/applications/${APP_ID}.desktop)
 foreach(path bin/sepal share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
-        share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+        share/icons/hicolor/scalable/apps/${APP_ID}.svg bin/sepal-cli share/man/man1/sepal.1.gz
+        share/man/man1/sepal-cli.1.gz share/bash-completion/completions/sepal-cli
+        share/zsh/vendor-completions/_sepal-cli share/fish/vendor_completions.d/sepal-cli.fish)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "not installed: ${path}")
     endif()

@@ -16,10 +16,21 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${SEPAL_BUILD_NUMBER})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumewright")
+set(SEPAL_MAINTAINER "Lumewright <support@sepal.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SEPAL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SEPAL_WEB_HOST})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt opens its window on Wayland through this plug-in, else through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+
+# What Debian asks of every package: the copyright and the Debian changelog, compressed.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in changelog.Debian @ONLY)
+set(SEPAL_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+add_custom_command(OUTPUT ${SEPAL_CHANGELOG}
+    COMMAND sh -c "gzip -9n < \"${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian\" > \"${SEPAL_CHANGELOG}\""
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${SEPAL_CHANGELOG})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${SEPAL_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sepal)
 include(CPack)

@@ -57,7 +57,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         while (!_seen.contains(text) && timer.elapsed() < 10000)
-            if (!readSome(100))
+            if (readSome(100) == Read::ended)
                 break;
         return _seen.contains(text);
     }
@@ -66,7 +66,7 @@ public:
 
     // Everything the terminal showed, once the program has ended, and its exit status.
     int finish() {
-        while (readSome(10000)) {
+        while (readSome(10000) == Read::some) {
         }
         int status = 0;
         ::waitpid(_pid, &status, 0);
@@ -81,17 +81,17 @@ public:
     }
 
 private:
-    // False at the end of the output.
-    bool readSome(int timeoutMs) {
+    enum class Read { some, nothing, ended };
+    Read readSome(int timeoutMs) {
         pollfd ready{_master, POLLIN, 0};
         if (::poll(&ready, 1, timeoutMs) <= 0)
-            return false;
+            return Read::nothing;
         char buffer[4096];
         const ssize_t count = ::read(_master, buffer, sizeof buffer);
         if (count <= 0)
-            return false;
+            return Read::ended;
         _seen.append(buffer, count);
-        return true;
+        return Read::some;
     }
 
     int _master = -1;

@@ -1,0 +1,147 @@
+#include "await_task.h"
+#include "cli_process.h"
+#include "terminal_run.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace sepal;
+using namespace sepal::test;
+
+namespace {
+
+const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
+const QString tokoPassword = QStringLiteral("Toko-Pass-1");
+
+// An X server of this test's own, on the first free display number.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        _server.start(QStringLiteral("Xvfb"),
+                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        QByteArray number;
+        while (!number.contains('\n') && _server.waitForReadyRead(10000))
+            number += _server.readAllStandardOutput();
+        _name = ":" + number.trimmed();
+    }
+    ~VirtualDisplay() {
+        _server.terminate();
+        _server.waitForFinished(5000);
+    }
+    const QByteArray &name() const { return _name; }
+
+    // xclip on the clipboard selection: its output, or nothing when the clipboard is empty.
+    QByteArray xclip(const QStringList &arguments, const QByteArray &input = {}) const {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(_name));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(5000);
+        return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
+    }
+    QByteArray clipboardText() const { return xclip({"-o"}); }
+
+private:
+    QProcess _server;
+    QByteArray _name;
+};
+
+void makeVault(const QString &directory) {
+    auto vault = windowController(directory);
+    awaitTask(vault->init());
+    awaitTask(vault->create(master));
+    awaitTask(vault->upsert(Entry::create({.title = QStringLiteral("Toko"),
+                                           .username = QStringLiteral("budi"),
+                                           .password = tokoPassword},
+                                          vault->now())));
+}
+
+// sepal-cli clip, running while the test looks at the clipboard.
+class ClipRun {
+public:
+    ClipRun(const QString &directory, const VirtualDisplay &display, const QStringList &options) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        _process.setProcessEnvironment(environment);
+        _process.start(QStringLiteral(SEPAL_CLI),
+                       QStringList{"--data-dir", directory, "clip", "Toko", "--password-stdin"} +
+                           options);
+        _process.write((master + u'\n').toUtf8());
+        _process.closeWriteChannel();
+    }
+    bool waitForOutput(const QByteArray &text) {
+        while (!_out.contains(text) && _process.waitForReadyRead(10000))
+            _out += _process.readAllStandardOutput();
+        return _out.contains(text);
+    }
+    int finish() {
+        _process.waitForFinished(20000);
+        _out += _process.readAllStandardOutput();
+        return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
+    }
+    const QByteArray &out() const { return _out; }
+
+private:
+    QProcess _process;
+    QByteArray _out;
+};
+
+} // namespace
+
+class TestClip : public QObject {
+    Q_OBJECT
+
+    VirtualDisplay _display;
+    TempVaultDir _dir;
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!_display.name().isEmpty() && _display.name() != ":", "Xvfb did not start");
+        makeVault(_dir.path());
+    }
+
+    // The password reaches the clipboard with the marker that keeps it out of clipboard
+    // histories, and is gone again after the time asked for.
+    void copiesMarkedAndClears() {
+        ClipRun clip(_dir.path(), _display, {"--seconds", "2"});
+        QVERIFY(clip.waitForOutput("clears in 2 s"));
+        QVERIFY(_display.xclip({"-t", "TARGETS", "-o"}).contains("x-kde-passwordManagerHint"));
+        QVERIFY(_display.xclip({"-t", "x-kde-passwordManagerHint", "-o"}) == "secret");
+        QVERIFY(_display.clipboardText() == tokoPassword.toUtf8());
+        QCOMPARE(clip.finish(), 0);
+        QVERIFY(clip.out().contains("Cleared the clipboard."));
+        QVERIFY(_display.clipboardText().isEmpty());
+    }
+
+    // What the user copies meanwhile stays on the clipboard.
+    void leavesTheUsersCopyAlone() {
+        ClipRun clip(_dir.path(), _display, {"--seconds", "2", "--field", "username"});
+        QVERIFY(clip.waitForOutput("clears in 2 s"));
+        QCOMPARE(_display.clipboardText(), QByteArray("budi"));
+        _display.xclip({"-i"}, "my own text");
+        QCOMPARE(clip.finish(), 0);
+        QVERIFY(clip.out().contains("holds something else now"));
+        QCOMPARE(_display.clipboardText(), QByteArray("my own text"));
+    }
+
+    // On a terminal the time left counts down; Ctrl+C clears at once.
+    void countdownAndInterrupt() {
+        TerminalRun run(_dir.path(), {"clip", "Toko"}, _display.name());
+        QVERIFY(run.waitFor("Master password: "));
+        run.type(master.toUtf8() + "\n");
+        QVERIFY(run.waitFor("The clipboard clears in 30 s"));
+        QVERIFY(run.waitFor("The clipboard clears in 29 s"));
+        QVERIFY(_display.clipboardText() == tokoPassword.toUtf8());
+        run.type("\x03");
+        QCOMPARE(run.finish(), 0);
+        QVERIFY(run.seen().contains("Cleared the clipboard."));
+        QVERIFY(_display.clipboardText().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClip)
+#include "test_clip.moc"
