@@ -33,4 +33,6 @@ add_custom_command(OUTPUT ${SEPAL_CHANGELOG}
 add_custom_target(debian_changelog ALL DEPENDS ${SEPAL_CHANGELOG})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${SEPAL_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sepal)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME sepal)
 include(CPack)
