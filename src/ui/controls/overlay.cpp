@@ -1,5 +1,6 @@
 #include "ui/controls/overlay.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/shell/theme.h"
 
 #include <QAbstractButton>
@@ -19,7 +20,7 @@ namespace sepal {
 namespace {
 
 constexpr char hostProperty[] = "sepalOverlayHost";
-constexpr int cardRadius = 10;
+constexpr qreal cardRadius = tokens::boxRadius;
 constexpr int shadowSteps = 8;
 constexpr qreal shadowStep = 1.5;
 constexpr int shadowDrop = 6;
@@ -41,11 +42,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.border, 1));
-        painter.setBrush(colors.background);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius,
-                                cardRadius);
+        paintBox(painter, rect(), {.fill = colors.background, .border = colors.border});
     }
     bool focusNextPrevChild(bool next) override {
         QList<QWidget *> focusable;

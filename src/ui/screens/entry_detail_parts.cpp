@@ -1,5 +1,6 @@
 #include "ui/screens/entry_detail_parts.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/themed_label.h"
@@ -20,7 +21,6 @@
 namespace sepal::entry_detail_parts {
 
 namespace {
-constexpr int boxRadius = 10;
 constexpr int chevronSize = 14;
 constexpr int noteIconSize = 14;
 } // namespace
@@ -204,10 +204,7 @@ FieldBox::FieldBox(QWidget *parent) : QWidget(parent), _rows(new QVBoxLayout(thi
 
 void FieldBox::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::of(this).border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
+    paintBox(painter, rect(), {.border = AppColors::of(this).border});
 }
 
 FieldRow::FieldRow(const QString &label, QWidget *parent) : QWidget(parent) {
@@ -260,10 +257,7 @@ QString WarningNote::text() const {
 void WarningNote::paintEvent(QPaintEvent *) {
     const QColor danger = AppColors::of(this).danger;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(danger, 0.08));
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    paintBox(painter, rect(), {.fill = withOpacity(danger, 0.08), .radius = tokens::tileRadius});
     const int lineTop = 10 + (_label->fontMetrics().height() - noteIconSize) / 2;
     painter.drawPixmap(QPointF(12, lineTop), iconPixmap(QStringLiteral("info"), danger,
                                                         noteIconSize, devicePixelRatioF()));

@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_switch.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/copy_confirmed.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
@@ -92,17 +93,14 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        paintBox(painter, rect(), {.fill = colors.surface, .radius = tokens::tileRadius});
 
         const qreal inset = 3;
         const qreal segment = (width() - 2 * inset) / qMax<qsizetype>(1, _labels.size());
         const QRectF raised(inset + _position * segment, inset, segment, height() - 2 * inset);
-        painter.setPen(QPen(colors.border, 1));
-        painter.setBrush(colors.background);
-        painter.drawRoundedRect(raised.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        paintBox(
+            painter, raised,
+            {.fill = colors.background, .border = colors.border, .radius = tokens::controlRadius});
 
         painter.setFont(font());
         for (qsizetype i = 0; i < _labels.size(); ++i) {
@@ -341,10 +339,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::of(this).surface);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        paintBox(painter, rect(), {.fill = AppColors::of(this).surface});
     }
 };
 

@@ -3,7 +3,9 @@
 #include "ui/screens/health_flagged_list.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/role_icon.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
@@ -96,16 +98,11 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
         const qreal radius = height() / 2.0;
-        painter.setBrush(colors.border);
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        if (_score > 0) {
-            painter.setBrush(colors.*healthScoreRole(_score));
-            painter.drawRoundedRect(QRectF(0, 0, width() * _score / 100.0, height()), radius,
-                                    radius);
-        }
+        paintBox(painter, rect(), {.fill = colors.border, .radius = radius});
+        if (_score > 0)
+            paintBox(painter, QRectF(0, 0, width() * _score / 100.0, height()),
+                     {.fill = colors.*healthScoreRole(_score), .radius = radius});
     }
 
 private:
@@ -141,35 +138,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::of(this).border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        paintBox(painter, rect(), {.border = AppColors::of(this).border});
     }
 
 private:
     Issue _issue;
     ThemedLabel *_count;
-};
-
-// A small icon in one colour role of the theme.
-class RoleIcon : public QWidget {
-public:
-    RoleIcon(QString name, QColor AppColors::*role, int size, QWidget *parent)
-        : QWidget(parent), _name(std::move(name)), _role(role) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.drawPixmap(
-            0, 0, iconPixmap(_name, AppColors::of(this).*_role, width(), devicePixelRatioF()));
-    }
-
-private:
-    QString _name;
-    QColor AppColors::*_role;
 };
 
 } // namespace health_view_detail

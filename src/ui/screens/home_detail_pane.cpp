@@ -1,6 +1,7 @@
 #include "ui/screens/home_detail_pane.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/entry_detail.h"
@@ -22,10 +23,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.border, 1));
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        paintBox(painter, rect(), {.fill = colors.surface, .border = colors.border});
         painter.drawPixmap(QPointF(14, 14), iconPixmap(QStringLiteral("key"), colors.textMuted, 24,
                                                        devicePixelRatioF()));
     }

@@ -1,6 +1,7 @@
 #include "ui/screens/home_sidebar.h"
 
 #include "ui/controls/app_mark.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/tap_button.h"
 #include "ui/controls/themed_label.h"
@@ -58,12 +59,11 @@ protected:
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (_selected || isHovered()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(_selected ? colors.hover : withOpacity(colors.hover, 0.55));
-            painter.drawRoundedRect(QRectF(rect()), 6, 6);
-        }
-        paintFocusRing(painter, rect(), 6);
+        if (_selected || isHovered())
+            paintBox(painter, rect(),
+                     {.fill = _selected ? colors.hover : withOpacity(colors.hover, 0.55),
+                      .radius = tokens::controlRadius});
+        paintFocusRing(painter, rect(), tokens::controlRadius);
         const QColor iconColor = _selected ? colors.text : colors.textMuted;
         painter.drawPixmap(QPointF(10, (height() - iconSide) / 2.0),
                            iconPixmap(_icon, iconColor, iconSide, devicePixelRatioF()));
@@ -128,11 +128,9 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.border, 1));
-        painter.setBrush(isHovered() ? colors.hover : colors.background);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        paintFocusRing(painter, rect(), 10);
+        paintBox(painter, rect(),
+                 {.fill = isHovered() ? colors.hover : colors.background, .border = colors.border});
+        paintFocusRing(painter, rect(), tokens::boxRadius);
         painter.drawPixmap(_icon->pos(), iconPixmap(QStringLiteral("download"), colors.text,
                                                     iconSide, devicePixelRatioF()));
     }

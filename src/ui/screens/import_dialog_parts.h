@@ -2,7 +2,9 @@
 
 // The small painted pieces of the import dialog: step badges, tinted boxes, the count boxes,
 // the elided file name and an icon that follows the theme.
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/role_icon.h"
 #include "ui/controls/themed_label.h"
 
 #include <QPainter>
@@ -50,10 +52,10 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(_opacity < 1 ? Qt::NoPen : QPen(colors.border, 1));
-        painter.setBrush(withOpacity(colors.*_role, _opacity));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        // A see-through box has no outline, but keeps the outlined box's shape.
+        paintBox(painter, rect(),
+                 {.fill = withOpacity(colors.*_role, _opacity),
+                  .border = _opacity < 1 ? QColor(Qt::transparent) : colors.border});
     }
 
 private:
@@ -79,26 +81,6 @@ protected:
 
 private:
     QString _full;
-};
-
-// An icon of the bundled set in one colour role, drawn at paint time so it follows the theme.
-class RoleIcon : public QWidget {
-public:
-    RoleIcon(const QString &icon, QColor AppColors::*role, int size, QWidget *parent)
-        : QWidget(parent), _icon(icon), _role(role) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.drawPixmap(
-            0, 0, iconPixmap(_icon, AppColors::of(this).*_role, width(), devicePixelRatioF()));
-    }
-
-private:
-    QString _icon;
-    QColor AppColors::*_role;
 };
 
 // A large number over its small label; a zero is drawn faint.

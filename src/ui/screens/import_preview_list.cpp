@@ -1,5 +1,7 @@
 #include "ui/screens/import_preview_list.h"
 
+#include "ui/controls/box_painter.h"
+
 #include "ui/shell/theme.h"
 
 #include <QListView>
@@ -98,10 +100,7 @@ ImportPreviewList::ImportPreviewList(QList<Entry> entries, QWidget *parent)
 
 void ImportPreviewList::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::of(this).border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    paintBox(painter, rect(), {.border = AppColors::of(this).border});
 }
 
 } // namespace sepal

@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_switch.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/scroll_page.h"
@@ -20,7 +21,6 @@ namespace sepal {
 namespace {
 
 constexpr int columnWidth = 640;
-constexpr int boxRadius = 10;
 
 // The row's icon on a small surface-coloured tile.
 class RowIcon : public QWidget {
@@ -36,10 +36,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.surface);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        paintBox(painter, rect(), {.fill = colors.surface, .radius = tokens::tileRadius});
         const int at = (side - iconSize) / 2;
         painter.drawPixmap(at, at, iconPixmap(_icon, colors.text, iconSize, devicePixelRatioF()));
     }
@@ -93,11 +90,7 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors.border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius,
-                                boxRadius);
+        paintBox(painter, rect(), {.border = colors.border});
         painter.setRenderHint(QPainter::Antialiasing, false);
         for (qsizetype i = 1; i < _added.size(); ++i) {
             const int y = _added[i]->geometry().top() - 1;
