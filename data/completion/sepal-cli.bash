@@ -9,8 +9,8 @@ _sepal_cli_titles() {
 }
 
 _sepal_cli() {
-    local cur prev words cword
-    _init_completion || return
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local words=("${COMP_WORDS[@]}") cword=$COMP_CWORD
     local commands="init ls show clip add edit rm fav generate passphrase estimate import
         export health breaches shell help"
     local generator="--length --no-upper --no-digits --no-symbols --exclude"
@@ -23,7 +23,7 @@ _sepal_cli() {
         esac
     done
     case $prev in
-    --data-dir) _filedir -d; return ;;
+    --data-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --field | -f)
         [ "$command" = clip ] && COMPREPLY=($(compgen -W "password username" -- "$cur")) ||
             COMPREPLY=($(compgen -W "password username url notes history" -- "$cur"))
@@ -60,7 +60,7 @@ _sepal_cli() {
         local IFS=$'\n'
         COMPREPLY=($(compgen -W "$(_sepal_cli_titles "${dir[@]}")" -- "$cur"))
         ;;
-    import | export) _filedir csv ;;
+    import | export) COMPREPLY=($(compgen -f -X '!*.csv' -- "$cur") $(compgen -d -- "$cur")) ;;
     esac
 }
-complete -F _sepal_cli sepal-cli
+complete -o filenames -F _sepal_cli sepal-cli

@@ -28,8 +28,11 @@ namespace sepal::cli {
 namespace {
 
 #ifdef Q_OS_WIN
+// The countdown that Ctrl+C ends; the console calls its handler on a thread of its own.
+QEventLoop *countdownLoop = nullptr;
+
 BOOL WINAPI onConsoleBreak(DWORD) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(countdownLoop, "quit", Qt::QueuedConnection);
     return TRUE;
 }
 #else
@@ -60,11 +63,11 @@ void countDown(int seconds) {
     });
     tick.start(1000);
 #ifdef Q_OS_WIN
+    countdownLoop = &loop;
     ::SetConsoleCtrlHandler(onConsoleBreak, TRUE);
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop,
-                     &QEventLoop::quit);
     loop.exec();
     ::SetConsoleCtrlHandler(onConsoleBreak, FALSE);
+    countdownLoop = nullptr;
 #else
     if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw failure(QStringLiteral("cannot watch for Ctrl+C"));
