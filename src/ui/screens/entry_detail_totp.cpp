@@ -44,7 +44,7 @@ TotpRow::TotpRow(Clock clock, QWidget *parent)
     auto *copy = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin kode 2FA"),
                                    rowButtonSize, this);
     copy->setObjectName(QStringLiteral("copyTotp"));
-    copy->setOnTap([this] { copyCode(); });
+    connect(copy, &QAbstractButton::clicked, this, [this] { copyCode(); });
     addAction(copy);
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
