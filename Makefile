@@ -71,7 +71,7 @@ format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 .PHONY: format-check
-format-check:
+format-check: deps
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
 
 .PHONY: install package package-test
