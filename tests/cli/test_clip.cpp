@@ -107,24 +107,25 @@ private slots:
     // The password reaches the clipboard with the marker that keeps it out of clipboard
     // histories, and is gone again after the time asked for.
     void copiesMarkedAndClears() {
-        ClipRun clip(_dir.path(), _display, {"--seconds", "2"});
-        QVERIFY(clip.waitForOutput("clears in 2 s"));
+        // Long enough for the checks below on a loaded machine.
+        ClipRun clip(_dir.path(), _display, {"--seconds", "4"});
+        QVERIFY(clip.waitForOutput("clears in 4 s"));
         QVERIFY(_display.xclip({"-t", "TARGETS", "-o"}).contains("x-kde-passwordManagerHint"));
         QVERIFY(_display.xclip({"-t", "x-kde-passwordManagerHint", "-o"}) == "secret");
         QVERIFY(_display.clipboardText() == tokoPassword.toUtf8());
         QCOMPARE(clip.finish(), 0);
-        QVERIFY(clip.out().contains("Cleared the clipboard."));
+        QVERIFY2(clip.out().contains("Cleared the clipboard."), clip.out().constData());
         QVERIFY(_display.clipboardText().isEmpty());
     }
 
     // What the user copies meanwhile stays on the clipboard.
     void leavesTheUsersCopyAlone() {
-        ClipRun clip(_dir.path(), _display, {"--seconds", "2", "--field", "username"});
-        QVERIFY(clip.waitForOutput("clears in 2 s"));
+        ClipRun clip(_dir.path(), _display, {"--seconds", "4", "--field", "username"});
+        QVERIFY(clip.waitForOutput("clears in 4 s"));
         QCOMPARE(_display.clipboardText(), QByteArray("budi"));
         _display.xclip({"-i"}, "my own text");
         QCOMPARE(clip.finish(), 0);
-        QVERIFY(clip.out().contains("holds something else now"));
+        QVERIFY2(clip.out().contains("holds something else now"), clip.out().constData());
         QCOMPARE(_display.clipboardText(), QByteArray("my own text"));
     }
 
