@@ -108,8 +108,6 @@ void setTabChain(std::initializer_list<QWidget *> widgets) {
 }
 
 void announce(QWidget *widget) {
-    if (!QAccessible::isActive())
-        return;
     QAccessibleEvent alert(widget, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }

@@ -75,6 +75,7 @@ AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
             keepSecretOutOfClipboards();
     }
     editor->setFont(font);
+    editor->setAccessibleName(options.hint);
     editor->setAttribute(Qt::WA_MacShowFocusRect, false);
     editor->setAutoFillBackground(false);
     editor->installEventFilter(this);
@@ -126,6 +127,12 @@ void AppTextField::setSuffix(QWidget *suffix) {
         _row->addWidget(_suffix, 0, Qt::AlignVCenter);
         _suffix->show();
     }
+}
+
+void AppTextField::setLabel(QLabel *label) {
+    label->setBuddy(this);
+    editor()->setAccessibleName(label->text());
+    editor()->setAccessibleDescription(_options.hint);
 }
 
 QWidget *AppTextField::editor() const {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QHBoxLayout;
@@ -44,6 +45,10 @@ public:
     // takes ownership. Null removes it.
     void setSuffix(QWidget *suffix);
     QWidget *suffix() const { return _suffix; }
+
+    // Names the field by `label` for assistive technology, the hint then describes it; without
+    // a label the hint is its name.
+    void setLabel(QLabel *label);
 
     // The widget that holds the text and the focus.
     QWidget *editor() const;

@@ -1,5 +1,6 @@
 #include "ui/controls/overlay.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/box_painter.h"
 #include "ui/shell/theme.h"
 
@@ -8,6 +9,7 @@
 #include <QCoro/QCoroSignal>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -140,6 +142,12 @@ QCoro::Task<std::optional<QVariant>> DialogOverlay::exec(DialogOverlay *dialog) 
 }
 
 void DialogOverlay::open() {
+    // A dialog to assistive technology, named by its heading: the first text of its card.
+    for (const QLabel *label : _card->findChildren<QLabel *>())
+        if (!label->text().isEmpty()) {
+            setAccessibleText(this, QAccessible::Dialog, label->text());
+            break;
+        }
     raise();
     show();
     placeCard();

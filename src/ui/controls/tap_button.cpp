@@ -15,7 +15,9 @@ TapButton::TapButton(QWidget *parent) : QAbstractButton(parent) {
 }
 
 QAccessible::Role TapButton::accessibleRole() const {
-    return isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    if (!isCheckable())
+        return QAccessible::Button;
+    return autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
 }
 
 bool TapButton::hitButton(const QPoint &pos) const {

@@ -1,5 +1,6 @@
 #include "ui/controls/toast.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/overlay.h"
 #include "ui/shell/theme.h"
 
@@ -33,10 +34,12 @@ Toast::Toast(QWidget *host, const QString &message) : QWidget(host), _message(me
         if (_closing)
             deleteLater();
     });
+    setAccessibleText(this, QAccessible::AlertMessage, message);
     host->installEventFilter(this);
     place();
     raise();
     show();
+    announce(this);
     _fade.setStartValue(0.0);
     _fade.setEndValue(1.0);
     _fade.start();

@@ -91,13 +91,15 @@ private:
     AppTextField *addField(const QString &label, const QString &name, bool autofocus,
                            int spaceBefore) {
         content()->addSpacing(spaceBefore);
-        content()->addWidget(new FieldLabel(label, card()));
+        auto *named = new FieldLabel(label, card());
+        content()->addWidget(named);
         content()->addSpacing(6);
         TextFieldOptions options;
         options.obscure = true;
         options.autofocus = autofocus;
         auto *field = new AppTextField(options, card());
         field->setObjectName(name);
+        field->setLabel(named);
         content()->addWidget(field);
         return field;
     }

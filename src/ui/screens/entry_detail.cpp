@@ -130,6 +130,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     _usernameRow->setObjectName(QStringLiteral("usernameRow"));
     _username = new SelectableText(valueFont, _usernameRow);
     _username->setObjectName(QStringLiteral("username"));
+    _username->setAccessibleName(QStringLiteral("Username"));
     _usernameRow->value()->addWidget(_username);
     auto *copyUsername = new AppIconButton(QStringLiteral("copy"), QStringLiteral("Salin username"),
                                            rowButtonSize, _usernameRow);
@@ -145,6 +146,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     _passwordRow->setObjectName(QStringLiteral("passwordRow"));
     _password = new SelectableText(monospaceFont(valueFontSize), _passwordRow);
     _password->setObjectName(QStringLiteral("password"));
+    _password->setAccessibleName(QStringLiteral("Password"));
     _password->setSecretCopy([this](const QString &selected) {
         if (_passwordShown)
             copy(selected, QStringLiteral("Password"));
@@ -188,6 +190,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     inner->addSpacing(6);
     _notes = new SelectableText(valueFont, _notesSection);
     _notes->setObjectName(QStringLiteral("notes"));
+    _notes->setAccessibleName(QStringLiteral("Catatan"));
     inner->addWidget(_notes);
 
     // Footer line.

@@ -149,10 +149,12 @@ private:
                            const TextFieldOptions &options) {
         if (_column->count() > 2)
             _column->addSpacing(fieldGap);
-        _column->addWidget(new FieldLabel(label, this));
+        auto *named = new FieldLabel(label, this);
+        _column->addWidget(named);
         _column->addSpacing(6);
         auto *field = new AppTextField(options, this);
         field->setObjectName(name);
+        field->setLabel(named);
         _column->addWidget(field);
         return field;
     }

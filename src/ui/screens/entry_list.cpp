@@ -117,8 +117,13 @@ int EntryListModel::rowCount(const QModelIndex &parent) const {
 QVariant EntryListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= _visible.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return entryAt(index.row()).title;
+    if (role == Qt::AccessibleTextRole) {
+        const Entry &entry = entryAt(index.row());
+        return entry.username.isEmpty() ? entry.title
+                                        : entry.title + QStringLiteral(", ") + entry.username;
+    }
     return {};
 }
 

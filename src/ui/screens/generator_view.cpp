@@ -6,6 +6,7 @@
 #include "ui/controls/copy_confirmed.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
+#include "ui/controls/tap_button.h"
 #include "ui/controls/themed_label.h"
 
 #include "core/password_tools.h"
@@ -53,6 +54,17 @@ public:
         setFixedHeight(36);
         setCursor(Qt::PointingHandCursor);
         setFont(uiFont(13, QFont::Medium));
+        // Each segment is also a radio button for the keyboard and assistive technology; the
+        // track paints them.
+        for (qsizetype i = 0; i < _labels.size(); ++i) {
+            auto *segment = new SegmentButton(_labels[i], this);
+            segment->setChecked(i == 0);
+            connect(segment, &QAbstractButton::clicked, this, [this, i] {
+                if (_onSelect)
+                    _onSelect(int(i));
+            });
+            _segments.append(segment);
+        }
         _motion.setDuration(animationMs);
         _motion.setEasingCurve(QEasingCurve::OutCubic);
         connect(&_motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -67,6 +79,7 @@ public:
         if (index == _selected)
             return;
         _selected = index;
+        _segments[index]->setChecked(true);
         _motion.stop();
         if (!isVisible()) {
             _position = index;
@@ -90,12 +103,18 @@ protected:
             qBound(0, at.x() * int(_labels.size()) / qMax(1, width()), int(_labels.size()) - 1));
     }
 
+    void resizeEvent(QResizeEvent *) override {
+        const qreal segment = (width() - 2.0 * inset) / qMax<qsizetype>(1, _labels.size());
+        for (qsizetype i = 0; i < _segments.size(); ++i)
+            _segments[i]->setGeometry(
+                QRectF(inset + i * segment, inset, segment, height() - 2 * inset).toRect());
+    }
+
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
         paintBox(painter, rect(), {.fill = colors.surface, .radius = tokens::tileRadius});
 
-        const qreal inset = 3;
         const qreal segment = (width() - 2 * inset) / qMax<qsizetype>(1, _labels.size());
         const QRectF raised(inset + _position * segment, inset, segment, height() - 2 * inset);
         paintBox(
@@ -112,7 +131,27 @@ protected:
     }
 
 private:
+    // Paints only its focus ring: the track draws the labels and the raised segment.
+    class SegmentButton : public TapButton {
+    public:
+        SegmentButton(const QString &label, QWidget *parent) : TapButton(parent) {
+            setText(label);
+            setCheckable(true);
+            setAutoExclusive(true);
+            // The track takes the clicks; these serve the keyboard and assistive technology.
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *) override {
+            QPainter painter(this);
+            paintFocusRing(painter, rect(), 6);
+        }
+    };
+
+    static constexpr qreal inset = 3;
     QStringList _labels;
+    QList<SegmentButton *> _segments;
     std::function<void(int)> _onSelect;
     int _selected = 0;
     qreal _position = 0;
@@ -209,6 +248,7 @@ public:
         row->setSpacing(16);
         auto *name = new ThemedLabel(label, &AppColors::text, 13, this);
         name->setFixedWidth(96);
+        _slider->setAccessibleName(label);
         _slider->setRange(minimum, maximum);
         _slider->setPageStep(qMax(1, (maximum - minimum) / 8));
         _number->setFont(monospaceFont(14));
@@ -252,6 +292,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new ThemedLabel(label, &AppColors::text, 13, this), 1);
+        _switch->setAccessibleName(label);
         row->addWidget(_switch);
         connect(_switch, &AppSwitch::clicked, this, [this](bool on) {
             if (_onChange)
@@ -482,6 +523,8 @@ void GeneratorView::_refresh() {
     const bool password = _mode == Mode::password;
     _segmented->setSelected(password ? 0 : 1);
     _valueText->showText(_value);
+    _valueText->setAccessibleName(password ? QStringLiteral("Password")
+                                           : QStringLiteral("Passphrase"));
     _meter->setPassword(_value);
     _lengthRow->setValue(_length);
     _wordsRow->setValue(_words);

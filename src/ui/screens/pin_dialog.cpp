@@ -85,7 +85,8 @@ private:
     AppTextField *addField(const QString &label, const QString &name, bool autofocus,
                            int spaceBefore) {
         content()->addSpacing(spaceBefore);
-        content()->addWidget(new FieldLabel(label, card()));
+        auto *named = new FieldLabel(label, card());
+        content()->addWidget(named);
         content()->addSpacing(6);
         TextFieldOptions options;
         options.obscure = true;
@@ -94,6 +95,7 @@ private:
         options.digitsOnlyMaxLength = pinLength;
         auto *field = new AppTextField(options, card());
         field->setObjectName(name);
+        field->setLabel(named);
         content()->addWidget(field);
         return field;
     }

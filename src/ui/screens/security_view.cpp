@@ -160,6 +160,7 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
                        box);
     _updates = new AppSwitch(updateRow);
     _updates->setObjectName(QStringLiteral("checkUpdates"));
+    _updates->setAccessibleName(QStringLiteral("Cek pembaruan otomatis"));
     updateRow->addControl(_updates);
     box->add(updateRow);
     layout->addWidget(box);

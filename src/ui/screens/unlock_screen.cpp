@@ -6,6 +6,7 @@
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/error_text.h"
 
 #include <QGuiApplication>
@@ -108,7 +109,14 @@ void UnlockScreen::refresh() {
         message = QStringLiteral("Membuka vault…");
     else if (!quick && _controller.touchIdNeedsMaster())
         message = QStringLiteral("Sudah 7 hari. Masukkan master password sekali lagi.");
-    _messageLine->setText(message);
+    if (message != _messageLine->text()) {
+        _messageLine->setText(message);
+        // Said at once, and read with the field it is about when the field gets the focus.
+        if (_field)
+            _field->editor()->setAccessibleDescription(message);
+        if (!message.isEmpty())
+            announce(_messageLine);
+    }
     _messageLine->setRole(_message && _messageIsError ? &AppColors::danger : &AppColors::textMuted);
     _masterLink->setVisible(quick);
 }
