@@ -57,8 +57,11 @@ _sepal_cli() {
     fi
     case $command in
     show | clip | edit | rm | fav)
-        local IFS=$'\n'
-        COMPREPLY=($(compgen -W "$(_sepal_cli_titles "${dir[@]}")" -- "$cur"))
+        # Matched by hand: compgen -W would take quotes in titles for its own.
+        local title
+        while IFS= read -r title; do
+            [[ $title == "$cur"* ]] && COMPREPLY+=("$title")
+        done < <(_sepal_cli_titles "${dir[@]}")
         ;;
     import | export) COMPREPLY=($(compgen -f -X '!*.csv' -- "$cur") $(compgen -d -- "$cur")) ;;
     esac
