@@ -3,6 +3,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/error_text.h"
+#include "ui/controls/form_rows.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
@@ -10,10 +11,11 @@
 
 #include "core/password_tools.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace sepal {
 
@@ -30,8 +32,7 @@ public:
         setObjectName(QStringLiteral("changeMasterDialog"));
         QWidget *form = card();
         QVBoxLayout *layout = content();
-        layout->addWidget(new ThemedLabel(QStringLiteral("Ganti master password"), &AppColors::text,
-                                          15, form, QFont::DemiBold));
+        form_rows::addTitle(layout, form, QStringLiteral("Ganti master password"));
 
         _current = addField(QStringLiteral("Master password saat ini"),
                             QStringLiteral("currentPassword"), true, 20);
@@ -44,25 +45,11 @@ public:
         layout->addSpacing(12);
         layout->addWidget(_meter);
 
-        _error = new ThemedLabel(QString(), &AppColors::danger, 12, form);
-        _error->setObjectName(QStringLiteral("error"));
-        _error->setWordWrap(true);
-        _error->setMinimumHeight(_error->fontMetrics().height());
-        layout->addSpacing(10);
-        layout->addWidget(_error);
-
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, form);
-        cancel->setObjectName(QStringLiteral("cancel"));
-        _submit = new AppButton(QStringLiteral("Ganti"), ButtonKind::primary, form);
+        _error = form_rows::addProblemLine(layout, form, QStringLiteral("error"));
+        AppButton *cancel = nullptr;
+        std::tie(cancel, _submit) =
+            form_rows::addButtons(layout, form, QStringLiteral("Ganti"), QStringLiteral("submit"));
         connect(_submit, &AppButton::clicked, this, [this] { submit(); });
-        _submit->setObjectName(QStringLiteral("submit"));
-        buttons->addWidget(cancel);
-        buttons->addWidget(_submit);
-        layout->addSpacing(14);
-        layout->addLayout(buttons);
 
         QObject::connect(cancel, &QAbstractButton::clicked, cancel, [this] { dismiss(); });
         connect(_current, &AppTextField::textEdited, this, [this] {
@@ -89,19 +76,10 @@ public:
 
 private:
     AppTextField *addField(const QString &label, const QString &name, bool autofocus,
-                           int spaceBefore) {
-        content()->addSpacing(spaceBefore);
-        auto *named = new FieldLabel(label, card());
-        content()->addWidget(named);
-        content()->addSpacing(6);
+                           int spaceAbove) {
         TextFieldOptions options;
-        options.obscure = true;
         options.autofocus = autofocus;
-        auto *field = new AppTextField(options, card());
-        field->setObjectName(name);
-        field->setLabel(named);
-        content()->addWidget(field);
-        return field;
+        return form_rows::addSecretField(content(), card(), label, name, options, spaceAbove);
     }
 
     bool isReady() const {

@@ -3,13 +3,15 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/error_text.h"
+#include "ui/controls/form_rows.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace sepal {
 
@@ -26,8 +28,7 @@ public:
         setObjectName(QStringLiteral("pinDialog"));
         QWidget *form = card();
         QVBoxLayout *layout = content();
-        layout->addWidget(new ThemedLabel(QStringLiteral("Atur PIN"), &AppColors::text, 15, form,
-                                          QFont::DemiBold));
+        form_rows::addTitle(layout, form, QStringLiteral("Atur PIN"));
         layout->addSpacing(6);
         auto *about = new ThemedLabel(QStringLiteral("6 digit untuk membuka cepat. Hindari "
                                                      "tanggal lahir atau angka berurutan."),
@@ -38,26 +39,10 @@ public:
         _pin = addField(QStringLiteral("PIN baru"), QStringLiteral("newPin"), true, 20);
         _repeat = addField(QStringLiteral("Ulangi PIN"), QStringLiteral("repeatPin"), false, 12);
 
-        _problem = new ThemedLabel(QString(), &AppColors::danger, 12, form);
-        _problem->setObjectName(QStringLiteral("problem"));
-        _problem->setWordWrap(true);
-        // One line high even when empty, so the buttons do not jump.
-        _problem->setMinimumHeight(_problem->fontMetrics().height());
-        layout->addSpacing(10);
-        layout->addWidget(_problem);
-
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        buttons->addStretch();
-        _cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, form);
-        _cancel->setObjectName(QStringLiteral("cancel"));
-        _save = new AppButton(QStringLiteral("Simpan"), ButtonKind::primary, form);
+        _problem = form_rows::addProblemLine(layout, form, QStringLiteral("problem"));
+        std::tie(_cancel, _save) =
+            form_rows::addButtons(layout, form, QStringLiteral("Simpan"), QStringLiteral("save"));
         connect(_save, &AppButton::clicked, this, [this] { save(); });
-        _save->setObjectName(QStringLiteral("save"));
-        buttons->addWidget(_cancel);
-        buttons->addWidget(_save);
-        layout->addSpacing(14);
-        layout->addLayout(buttons);
 
         QObject::connect(_cancel, &QAbstractButton::clicked, _cancel, [this] { dismiss(); });
         for (AppTextField *field : {_pin, _repeat})
@@ -83,21 +68,12 @@ public:
 
 private:
     AppTextField *addField(const QString &label, const QString &name, bool autofocus,
-                           int spaceBefore) {
-        content()->addSpacing(spaceBefore);
-        auto *named = new FieldLabel(label, card());
-        content()->addWidget(named);
-        content()->addSpacing(6);
+                           int spaceAbove) {
         TextFieldOptions options;
-        options.obscure = true;
         options.autofocus = autofocus;
         options.monospace = true;
         options.digitsOnlyMaxLength = pinLength;
-        auto *field = new AppTextField(options, card());
-        field->setObjectName(name);
-        field->setLabel(named);
-        content()->addWidget(field);
-        return field;
+        return form_rows::addSecretField(content(), card(), label, name, options, spaceAbove);
     }
 
     QString problem() const {

@@ -1,0 +1,57 @@
+#include "ui/controls/form_rows.h"
+
+#include "ui/controls/app_button.h"
+#include "ui/controls/design_tokens.h"
+#include "ui/controls/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sepal::form_rows {
+
+void addTitle(QVBoxLayout *column, QWidget *card, const QString &title) {
+    column->addWidget(
+        new ThemedLabel(title, &AppColors::text, tokens::textSection, card, QFont::DemiBold));
+}
+
+AppTextField *addSecretField(QVBoxLayout *column, QWidget *card, const QString &label,
+                             const QString &name, TextFieldOptions options, int spaceAbove) {
+    column->addSpacing(spaceAbove);
+    auto *named = new FieldLabel(label, card);
+    column->addWidget(named);
+    column->addSpacing(6);
+    options.obscure = true;
+    auto *field = new AppTextField(options, card);
+    field->setObjectName(name);
+    field->setLabel(named);
+    column->addWidget(field);
+    return field;
+}
+
+ThemedLabel *addProblemLine(QVBoxLayout *column, QWidget *card, const QString &name) {
+    auto *problem = new ThemedLabel(QString(), &AppColors::danger, tokens::textSmall, card);
+    problem->setObjectName(name);
+    problem->setWordWrap(true);
+    problem->setMinimumHeight(problem->fontMetrics().height());
+    column->addSpacing(10);
+    column->addWidget(problem);
+    return problem;
+}
+
+std::pair<AppButton *, AppButton *> addButtons(QVBoxLayout *column, QWidget *card,
+                                               const QString &action, const QString &actionName) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(tokens::space8);
+    row->addStretch();
+    auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, card);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto *primary = new AppButton(action, ButtonKind::primary, card);
+    primary->setObjectName(actionName);
+    row->addWidget(cancel);
+    row->addWidget(primary);
+    column->addSpacing(14);
+    column->addLayout(row);
+    return {cancel, primary};
+}
+
+} // namespace sepal::form_rows

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/controls/app_text_field.h"
+
+#include <utility>
+
+class QVBoxLayout;
+
+namespace sepal {
+
+class AppButton;
+class ThemedLabel;
+
+// The rows of the small form dialogs (the PIN, the master password), added to a card's column
+// in reading order, so that they share their parts and gaps.
+namespace form_rows {
+
+// The dialog's title line.
+void addTitle(QVBoxLayout *column, QWidget *card, const QString &title);
+
+// A secret field under its label, `spaceAbove` below the row before.
+AppTextField *addSecretField(QVBoxLayout *column, QWidget *card, const QString &label,
+                             const QString &name, TextFieldOptions options, int spaceAbove);
+
+// A line for what is wrong, one line high even when empty so the buttons below do not jump.
+ThemedLabel *addProblemLine(QVBoxLayout *column, QWidget *card, const QString &name);
+
+// "Batal" and the dialog's action at the row's right end: the cancel and the action button.
+std::pair<AppButton *, AppButton *> addButtons(QVBoxLayout *column, QWidget *card,
+                                               const QString &action, const QString &actionName);
+
+} // namespace form_rows
+
+} // namespace sepal
