@@ -14,6 +14,7 @@
 #include "ui/controls/toast.h"
 #include "ui/screens/entry_detail.h"
 #include "ui/screens/entry_detail_parts.h"
+#include "ui/screens/entry_detail_totp.h"
 #include "ui/shell/platform.h"
 
 #include <QApplication>
@@ -609,6 +610,46 @@ private slots:
         QTest::mouseClick(buttonLabelled(dialog, QStringLiteral("Batal")), Qt::LeftButton);
         QTRY_VERIFY(!p.dialog());
         QVERIFY(p.vault.controller->byId(entry.id) == entry);
+    }
+
+    // The "Kode 2FA" row stands after "Password", shows the code of the vault's clock in two
+    // groups with the seconds left, and moves on at the period's end by itself.
+    void theTotpRowFollowsTheClock() {
+        Pane p;
+        // RFC 6238's SHA-1 seed, one second before the end of a period.
+        p.vault.now = DateTime::fromUsecsSinceEpoch(1111111109LL * 1'000'000 + 990'000);
+        Entry entry = p.make(QStringLiteral("Bank"), QStringLiteral("ana"), strongPassword,
+                             QStringLiteral("bank.example"));
+        entry.totp = QStringLiteral("otpauth://totp/Bank?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+        p.show(entry);
+        auto *row = p.part<TotpRow>(QStringLiteral("totpRow"));
+        QVERIFY(row && row->isVisibleTo(p.detail));
+        QVERIFY(row->hasDivider());
+        QVERIFY(p.part<FieldRow>(QStringLiteral("websiteRow"))->hasDivider());
+        const QList<FieldRow *> rows = p.part<FieldBox>(QStringLiteral("fields"))
+                                           ->findChildren<FieldRow *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(rows.indexOf(row),
+                 rows.indexOf(p.part<FieldRow>(QStringLiteral("passwordRow"))) + 1);
+        QCOMPARE(row->codeText(), QStringLiteral("081 804"));
+        QCOMPARE(row->countdownText(), QStringLiteral("· 1 dtk"));
+        auto *countdown = p.part<ThemedLabel>(QStringLiteral("totpCountdown"));
+        QCOMPARE(countdown->role(), &AppColors::warning);
+        QCOMPARE(p.part<ThemedLabel>(QStringLiteral("totpCode"))->font().family(),
+                 QStringLiteral("Consolas"));
+
+        p.vault.now = DateTime::fromUsecsSinceEpoch(1111111111LL * 1'000'000);
+        QTRY_COMPARE(row->codeText(), QStringLiteral("050 471"));
+        QCOMPARE(row->countdownText(), QStringLiteral("· 29 dtk"));
+        QCOMPARE(countdown->role(), &AppColors::textMuted);
+        QCOMPARE(p.part<TotpRow>(QStringLiteral("totpRow")), row);
+
+        p.tap(QStringLiteral("copyTotp"));
+        QTRY_COMPARE(p.toast(), QStringLiteral("Kode 2FA disalin · dihapus dalam 30 detik"));
+        QCOMPARE(p.host.clipboardText(), QStringLiteral("050471"));
+
+        entry.totp.clear();
+        p.show(entry);
+        QVERIFY(!row->isVisibleTo(p.detail));
     }
 };
 

@@ -154,6 +154,68 @@ private slots:
         QVERIFY(!e.result());
     }
 
+    // What the two-factor field takes, how the editor shows it and what it stores.
+    void theTotpField_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << QString() << true << QString();
+        QTest::newRow("bare secret with blanks, lower case")
+            << QStringLiteral("jbsw y3dp ehpk 3pxp") << true
+            << QStringLiteral("otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP");
+        QTest::newRow("URI") << QStringLiteral("otpauth://totp/Bank:ana?secret=JBSWY3DP&digits=8")
+                             << true
+                             << QStringLiteral("otpauth://totp/Bank:ana?secret=JBSWY3DP&digits=8");
+        QTest::newRow("not Base32") << QStringLiteral("kode-rahasia-1") << false << QString();
+        QTest::newRow("URI with nine digits")
+            << QStringLiteral("otpauth://totp/Bank?secret=JBSWY3DP&digits=9") << false << QString();
+    }
+    void theTotpField() {
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QFETCH(QString, stored);
+        Editor e;
+        AppTextField *totp = e.field(QStringLiteral("totp"));
+        QVERIFY(totp && totp->isObscured());
+        QCOMPARE(totp->lineEdit()->placeholderText(),
+                 QStringLiteral("otpauth://… atau kunci rahasia"));
+        e.type(QStringLiteral("title"), QStringLiteral("Bank"));
+        e.type(QStringLiteral("totp"), typed);
+        auto *error = e.dialog->findChild<ThemedLabel *>(QStringLiteral("totpError"));
+        QCOMPARE(error->isVisibleTo(e.dialog), !valid);
+        QCOMPARE(error->text(), QStringLiteral("Kunci 2FA tidak valid"));
+        QCOMPARE(error->role(), &AppColors::danger);
+        QCOMPARE(e.button(QStringLiteral("Simpan"))->isActive(), valid);
+        e.tap(QStringLiteral("revealTotp"));
+        QVERIFY(!totp->isObscured());
+        QTest::keyClick(totp->editor(), Qt::Key_S, Qt::ControlModifier);
+        if (!valid) {
+            QVERIFY(e.isOpen());
+            QTest::keyClick(totp->editor(), Qt::Key_Escape);
+            QVERIFY(!e.result());
+            return;
+        }
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QCOMPARE(saved->totp, stored);
+    }
+
+    // Removing the secret of an entry keeps its password's history and change time.
+    void clearingTheTotpOfAnEntry() {
+        Entry entry = existing();
+        entry.totp = QStringLiteral("otpauth://totp/GitHub?secret=JBSWY3DPEHPK3PXP");
+        Editor e(entry);
+        AppTextField *totp = e.field(QStringLiteral("totp"));
+        QCOMPARE(totp->text(), entry.totp);
+        totp->setText(QString());
+        e.press(QStringLiteral("Simpan"));
+        const std::optional<Entry> saved = e.result();
+        QVERIFY(saved);
+        QCOMPARE(saved->totp, QString());
+        QCOMPARE(saved->passwordChangedAt, entry.passwordChangedAt);
+        QVERIFY(saved->history == entry.history);
+    }
+
     void saveKeys_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("key");

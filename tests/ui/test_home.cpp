@@ -296,6 +296,30 @@ private slots:
         }
     }
 
+    // Ctrl+Shift+T copies the selected entry's current two-factor code, under the rules of the
+    // other copy keys: nothing without a selection or without a secret.
+    void ctrlShiftTCopiesTheSelectedCode() {
+        HomeHarness h;
+        h.vault.now = DateTime::fromUsecsSinceEpoch(1111111109LL * 1'000'000);
+        h.add(QStringLiteral("Alpha"), QStringLiteral("ana"), QStringLiteral("pw-alpha"));
+        Entry beta = h.add(QStringLiteral("Beta"), QStringLiteral("budi"), QStringLiteral("pw-b"));
+        awaitTask(h.controller().upsert(beta.edit(
+            {.totp = QStringLiteral("otpauth://totp/Beta?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ")},
+            h.vault.now)));
+        h.home()->setFocus();
+        h.press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        clickTile(h, QStringLiteral("Alpha"));
+        h.press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::qWait(20);
+        QVERIFY(h.copies().isEmpty());
+        QCOMPARE(h.toast(), QString());
+
+        clickTile(h, QStringLiteral("Beta"));
+        h.press(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(h.copies(), QStringList{QStringLiteral("081804")});
+        QTRY_COMPARE(h.toast(), QStringLiteral("Kode 2FA Beta disalin · dihapus dalam 30 detik"));
+    }
+
     void shortcutsRestWhileADialogIsOpen() {
         HomeHarness h;
         h.add(QStringLiteral("Alpha"), {}, QStringLiteral("pw-alpha"));

@@ -242,6 +242,28 @@ private slots:
         QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
     }
 
+    // A Bitwarden export: the two-factor secrets reach the vault, an unreadable one is named.
+    void twoFactorSecretsComeAlong() {
+        ImportHarness h;
+        h.pick(h.write(QStringLiteral("bitwarden.csv"),
+                       "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+                       "login_password,login_totp\n"
+                       ",,login,GitHub,,,0,https://github.com,octo,Gh-Pass-1,JBSWY3DPEHPK3PXP\n"));
+        QCOMPARE(h.text(QStringLiteral("unreadableTotp")), QString());
+        h.importAll();
+        QCOMPARE(h.controller().entries().first().totp,
+                 QStringLiteral("otpauth://totp/GitHub?secret=JBSWY3DPEHPK3PXP"));
+
+        ImportHarness other;
+        other.pick(other.write(QStringLiteral("lastpass.csv"),
+                               "url,username,password,totp,extra,name,grouping,fav\n"
+                               "https://a.example,a,A-Pass-1,bukan-kode!,,A,,0\n"
+                               "https://b.example,b,B-Pass-1,,,B,,0\n"));
+        QCOMPARE(other.text(QStringLiteral("newCount")), QStringLiteral("2"));
+        QCOMPARE(other.text(QStringLiteral("unreadableTotp")),
+                 QStringLiteral("1 kode 2FA tidak terbaca; loginnya tetap diimpor tanpa kode itu"));
+    }
+
     void deletionZeroesAndRemovesTheFile() {
         ImportHarness h;
         const QString path = h.write(QStringLiteral("passwords.csv"), threeLogins);

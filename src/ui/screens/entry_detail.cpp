@@ -1,6 +1,7 @@
 #include "ui/screens/entry_detail.h"
 
 #include "ui/screens/entry_detail_parts.h"
+#include "ui/screens/entry_detail_totp.h"
 #include "ui/screens/entry_editor.h"
 
 #include "ui/controls/app_icon_button.h"
@@ -171,6 +172,10 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     _passwordRow->addAction(copyPassword);
     _box->rows()->addWidget(_passwordRow);
 
+    _totpRow = new TotpRow([&controller] { return controller.now(); }, _box);
+    _totpRow->setObjectName(QStringLiteral("totpRow"));
+    _box->rows()->addWidget(_totpRow);
+
     _websiteRow = new FieldRow(QStringLiteral("Website"), _box);
     _websiteRow->setObjectName(QStringLiteral("websiteRow"));
     _website = new ElidedLabel(&AppColors::text, valueFont, _websiteRow);
@@ -280,11 +285,14 @@ void EntryDetail::refreshFields(const Entry &entry) {
     _reveal->setToolTip(_passwordShown ? QStringLiteral("Sembunyikan")
                                        : QStringLiteral("Tampilkan"));
     _website->setText(entry.url);
+    _totpRow->setUri(entry.totp);
 
     bool above = false;
-    for (FieldRow *row : {_usernameRow, _passwordRow, _websiteRow}) {
+    for (FieldRow *row :
+         {_usernameRow, _passwordRow, static_cast<FieldRow *>(_totpRow), _websiteRow}) {
         const bool shown = row == _usernameRow   ? !entry.username.isEmpty()
                            : row == _passwordRow ? !entry.password.isEmpty()
+                           : row == _totpRow     ? !entry.totp.isEmpty()
                                                  : !entry.url.isEmpty();
         row->setVisible(shown);
         row->setDivider(shown && above);

@@ -25,6 +25,7 @@ class FieldRow;
 class HistoryToggle;
 class PillFlow;
 class SelectableText;
+class TotpRow;
 } // namespace entry_detail_parts
 
 // The right-hand pane of the home screen: one entry in full.
@@ -78,6 +79,7 @@ private:
     entry_detail_parts::FieldBox *_box;
     entry_detail_parts::FieldRow *_usernameRow;
     entry_detail_parts::FieldRow *_passwordRow;
+    entry_detail_parts::TotpRow *_totpRow;
     entry_detail_parts::FieldRow *_websiteRow;
     entry_detail_parts::SelectableText *_username;
     entry_detail_parts::SelectableText *_password;

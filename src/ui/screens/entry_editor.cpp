@@ -9,6 +9,7 @@
 #include "ui/controls/themed_label.h"
 #include "ui/shell/platform.h"
 
+#include "core/otpauth.h"
 #include "core/password_tools.h"
 
 #include <QEvent>
@@ -84,6 +85,7 @@ public:
         _meter = new StrengthMeter(this);
         _column->addSpacing(8);
         _column->addWidget(_meter);
+        addTotpField();
         _url = addField(QStringLiteral("Website"), QStringLiteral("url"),
                         options(QStringLiteral("https://")));
         TextFieldOptions notes = options(QStringLiteral("Opsional"));
@@ -112,13 +114,15 @@ public:
             _password->setText(_entry->password);
             _url->setText(_entry->url);
             _notes->setText(_entry->notes);
+            _totp->setText(_entry->totp);
             _favorite = _entry->favorite;
         }
         connect(_title, &AppTextField::textEdited, this, [this] { refresh(); });
         connect(_password, &AppTextField::textEdited, this, [this] { refresh(); });
+        connect(_totp, &AppTextField::textEdited, this, [this] { refresh(); });
         // Enter in a one-line field saves, as the default button of a dialog does; with an empty
         // name it is ignored like the shortcuts.
-        for (AppTextField *field : {_title, _username, _password, _url})
+        for (AppTextField *field : {_title, _username, _password, _totp, _url})
             connect(field, &AppTextField::submitted, this, [this] { save(); });
         for (const QKeySequence &keys :
              {primaryShortcut(Qt::Key_S), primaryShortcut(Qt::Key_Return),
@@ -159,7 +163,33 @@ private:
         return field;
     }
 
-    bool isValid() const { return !_title->text().trimmed().isEmpty(); }
+    void addTotpField() {
+        TextFieldOptions options =
+            EntryEditorForm::options(QStringLiteral("otpauth://… atau kunci rahasia"));
+        options.obscure = true;
+        options.monospace = true;
+        _totp = addField(QStringLiteral("Kode 2FA (TOTP)"), QStringLiteral("totp"), options);
+        _totp->editor()->setAccessibleName(QStringLiteral("Kode 2FA (TOTP)"));
+        _revealTotp = new AppIconButton(QStringLiteral("eye"), QString(), 26, _totp);
+        _revealTotp->setObjectName(QStringLiteral("revealTotp"));
+        QObject::connect(_revealTotp, &QAbstractButton::clicked, _revealTotp, [this] {
+            _totpShown = !_totpShown;
+            refresh();
+        });
+        _totp->setSuffix(_revealTotp);
+        _totpError =
+            new ThemedLabel(QStringLiteral("Kunci 2FA tidak valid"), &AppColors::danger, 12, this);
+        _totpError->setObjectName(QStringLiteral("totpError"));
+        _column->addSpacing(6);
+        _column->addWidget(_totpError);
+    }
+
+    // The secret in the form the entry keeps, or none while the field holds no readable one.
+    std::optional<QString> totp() const {
+        return otpauth::normalize(_totp->text(), _title->text().trimmed());
+    }
+
+    bool isValid() const { return !_title->text().trimmed().isEmpty() && totp(); }
 
     void refresh() {
         _star->setIcon(_favorite ? QStringLiteral("star-filled") : QStringLiteral("star"));
@@ -169,6 +199,11 @@ private:
         _reveal->setIcon(_shown ? QStringLiteral("eye-off") : QStringLiteral("eye"));
         _reveal->setToolTip(_shown ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"));
         _password->setObscured(!_shown);
+        _revealTotp->setIcon(_totpShown ? QStringLiteral("eye-off") : QStringLiteral("eye"));
+        _revealTotp->setToolTip(_totpShown ? QStringLiteral("Sembunyikan")
+                                           : QStringLiteral("Tampilkan"));
+        _totp->setObscured(!_totpShown);
+        _totpError->setVisible(!totp());
         _meter->setPassword(_password->text());
         _saveButton->setEnabled(isValid());
     }
@@ -191,6 +226,7 @@ private:
         const QString password = _password->text();
         const QString url = _url->text().trimmed();
         const QString notes = _notes->text();
+        const QString totp = this->totp().value_or(QString());
         Entry result;
         if (_entry) {
             result = _entry->edit({.favorite = _favorite,
@@ -198,14 +234,16 @@ private:
                                    .username = username,
                                    .password = password,
                                    .url = url,
-                                   .notes = notes},
+                                   .notes = notes,
+                                   .totp = totp},
                                   _clock());
         } else {
             result = Entry::create({.title = title,
                                     .username = username,
                                     .password = password,
                                     .url = url,
-                                    .notes = notes},
+                                    .notes = notes,
+                                    .totp = totp},
                                    _clock());
             result.favorite = _favorite;
         }
@@ -217,6 +255,7 @@ private:
     Clock _clock;
     bool _favorite = false;
     bool _shown = false;
+    bool _totpShown = false;
 
     QVBoxLayout *_column;
     AppIconButton *_star;
@@ -225,6 +264,9 @@ private:
     AppTextField *_password;
     AppIconButton *_reveal;
     StrengthMeter *_meter;
+    AppTextField *_totp;
+    AppIconButton *_revealTotp;
+    ThemedLabel *_totpError;
     AppTextField *_url;
     AppTextField *_notes;
     AppButton *_saveButton;

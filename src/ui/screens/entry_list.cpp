@@ -183,6 +183,20 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             at, iconPixmap(QStringLiteral("star-filled"), colors.warning, starSize, ratio));
         right -= starSize + 8;
     }
+    if (!entry.totp.isEmpty()) {
+        // A small outlined "2FA" tag: the entry keeps a two-factor secret.
+        const QFont markFont = uiFont(10, QFont::DemiBold);
+        const QString mark = QStringLiteral("2FA");
+        const qreal width = QFontMetricsF(markFont).horizontalAdvance(mark) + 8;
+        const QRectF tag(right - width, tile.center().y() - 8, width, 16);
+        painter->setPen(QPen(colors.border, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(tag.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter->setPen(colors.textMuted);
+        painter->setFont(markFont);
+        painter->drawText(tag, Qt::AlignCenter, mark);
+        right -= width + 8;
+    }
     const qreal left = avatar.right() + 10;
     const int width = int(right - left);
     const QString subtitle = subtitleOf(entry);

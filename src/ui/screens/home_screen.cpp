@@ -17,6 +17,7 @@
 #include "ui/shell/theme.h"
 
 #include "core/health.h"
+#include "core/totp.h"
 #include "core/worker.h"
 
 #include <QApplication>
@@ -289,6 +290,19 @@ QCoro::Task<> HomeScreen::_copySelected(bool username) {
     co_await copy;
 }
 
+QCoro::Task<> HomeScreen::_copySelectedCode() {
+    const std::optional<Entry> entry = _controller.byId(_selected);
+    if (!entry)
+        co_return;
+    const std::optional<totp::Code> code = totp::codeAt(entry->totp, _controller.now());
+    if (!code)
+        co_return;
+    QCoro::Task<> copy = copyConfirmed(this, code->digits,
+                                       QStringLiteral("Kode 2FA ") + entry->title +
+                                           QStringLiteral(" disalin · dihapus dalam 30 detik"));
+    co_await copy;
+}
+
 QCoro::Task<> HomeScreen::_add() {
     QPointer<HomeScreen> self = this;
     const std::optional<Entry> entry = co_await showEntryEditor(this);
@@ -353,6 +367,8 @@ bool HomeScreen::_handleShortcut(const QKeyEvent &key) {
         _copySelected();
     else if (is(Qt::Key_U, true))
         _copySelected(true);
+    else if (is(Qt::Key_T, true))
+        _copySelectedCode();
     else {
         for (int i = 0; i < 5; ++i)
             if (is(Qt::Key(Qt::Key_1 + i))) {

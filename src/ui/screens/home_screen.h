@@ -79,6 +79,8 @@ private:
     void _firstFrame();
 
     QCoro::Task<> _copySelected(bool username = false);
+    // The current two-factor code of the selected entry, under the same rules.
+    QCoro::Task<> _copySelectedCode();
     QCoro::Task<> _add();
     QCoro::Task<> _import();
     QCoro::Task<> _checkForUpdate();

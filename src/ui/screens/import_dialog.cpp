@@ -176,6 +176,17 @@ private:
                                   QStringLiteral("withoutPasswordCount"), _page),
                          1);
         layout->addLayout(boxes);
+        if (_preview.unreadableTotp > 0) {
+            // Four boxes would not fit the dialog; a line under them says it instead.
+            auto *unreadable = new ThemedLabel(
+                QStringLiteral("%1 kode 2FA tidak terbaca; loginnya tetap diimpor tanpa kode itu")
+                    .arg(_preview.unreadableTotp),
+                &AppColors::warning, 12, _page);
+            unreadable->setObjectName(QStringLiteral("unreadableTotp"));
+            unreadable->setWordWrap(true);
+            layout->addSpacing(8);
+            layout->addWidget(unreadable);
+        }
         if (!_preview.entries.isEmpty()) {
             layout->addSpacing(16);
             layout->addWidget(new ImportPreviewList(_preview.entries, _page));
