@@ -91,6 +91,10 @@ int runCommandLine(const QStringList &words, Session *session, const QString &di
     }
     Context context = Context::from(std::move(arguments));
     if (session) {
+        if (context.dataOnStdin())
+            return report(exitUsage, QStringLiteral("standard input holds the shell's commands; "
+                                                    "run %1 outside the shell")
+                                         .arg(name));
         context.directory = directory;
         context.session = session;
     }

@@ -268,6 +268,10 @@ private slots:
             << QStringList{"shell", pw} << key + "ls --data-dir /nowhere\n"
             << 2 << ""
             << "--data-dir is given to the shell itself";
+        QTest::newRow("shell keeps its input for commands")
+            << QStringList{"shell", pw} << key + "import -\nname,url,username,password\n"
+            << 2 << ""
+            << "standard input holds the shell's commands";
         QTest::newRow("shell with a wrong master password")
             << QStringList{"shell", pw} << lines({"nope", "ls"}) << 3 << ""
             << "wrong master password";
