@@ -15,7 +15,7 @@ namespace sepal {
 // a large text needs no document of its whole size. Strings stay inside `bytes` (the caller zeroes
 // them); the working memory is zeroed as it is freed. Malformed text throws FormatError when it is
 // reached, named by `what`.
-class JsonObjectStream {
+class JsonObjectStream final {
 public:
     JsonObjectStream(QByteArray &bytes, std::string what);
     ~JsonObjectStream();

@@ -53,8 +53,13 @@ QVariant copyChannelValue(const QVariant &value);
 // The in-process messenger that carries calls between the application and the host. Calls are
 // delivered on a later turn of the event loop, and every argument and reply is copied on the
 // way, so neither end holds the other's data.
-class Messenger {
+class Messenger final {
 public:
+    Messenger() = default;
+    // Handlers are registered with one messenger; a copy would answer calls the original never
+    // sees.
+    Q_DISABLE_COPY_MOVE(Messenger)
+
     // The messenger that the host and the application of this process share.
     static Messenger &instance();
 

@@ -7,7 +7,7 @@ namespace sepal {
 
 // Owns secret bytes (a vault key) in memory that libsodium guards and wipes. Move-only, so a key
 // is never silently duplicated; replacing or destroying it overwrites the old bytes with zeros.
-class SecretKey {
+class SecretKey final {
 public:
     SecretKey() = default;
     explicit SecretKey(std::size_t size);
@@ -28,7 +28,7 @@ public:
     void wipe();
 
     // Constant-time comparison.
-    bool equals(const SecretKey &other) const;
+    [[nodiscard]] bool equals(const SecretKey &other) const;
 
 private:
     std::uint8_t *_bytes = nullptr;

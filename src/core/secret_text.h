@@ -10,7 +10,7 @@ namespace sepal {
 // The JSON writer's output for text that holds secrets. Memory it leaves is zeroed: the old block
 // when it grows, and the text when it goes unless `take` handed it on. Unlike a string buffer it
 // can give its bytes away, so a payload is sealed where it was written, without a second copy.
-class SecretText {
+class SecretText final {
 public:
     using Ch = char;
 

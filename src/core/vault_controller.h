@@ -40,7 +40,7 @@ struct VaultControllerOptions {
 
 // The one owner of vault state for the whole run. Screens read it and call its operations;
 // `changed` tells them to rebuild. Only the controller writes the vault.
-class VaultController : public QObject {
+class VaultController final : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxPinFailures = 3;
@@ -68,13 +68,13 @@ public:
     // Start-up, setup, unlock, lock and save.
     QCoro::Task<> init();
     QCoro::Task<> create(QString masterPassword);
-    QCoro::Task<bool> unlock(QString masterPassword);
+    [[nodiscard]] QCoro::Task<bool> unlock(QString masterPassword);
     // The same with a key derived earlier from the master password under `kdf` (a terminal
     // session that unlocks once); false when it does not open the vault or the file's key
     // parameters have changed since.
-    QCoro::Task<bool> unlockWithKey(const SecretKey &key, KdfParams kdf);
+    [[nodiscard]] QCoro::Task<bool> unlockWithKey(const SecretKey &key, KdfParams kdf);
     void lock(bool requireMaster = false);
-    QCoro::Task<bool> verifyMasterPassword(QString password);
+    [[nodiscard]] QCoro::Task<bool> verifyMasterPassword(QString password);
     QCoro::Task<> changeMasterPassword(QString newMasterPassword);
     QCoro::Task<> setCheckUpdates(bool value);
 
@@ -89,15 +89,15 @@ public:
 
     // Quick unlock with a PIN.
     bool canQuickUnlock() const;
-    QCoro::Task<PinResult> unlockWithPin(QString pin);
-    static bool isPinAcceptable(const QString &pin);
+    [[nodiscard]] QCoro::Task<PinResult> unlockWithPin(QString pin);
+    [[nodiscard]] static bool isPinAcceptable(const QString &pin);
     QCoro::Task<> setPin(QString pin);
     QCoro::Task<> removePin();
 
     // Biometric unlock.
     bool canUseTouchId() const;
     bool touchIdNeedsMaster() const;
-    QCoro::Task<TouchIdResult> unlockWithTouchId();
+    [[nodiscard]] QCoro::Task<TouchIdResult> unlockWithTouchId();
 
     // Health report, cached until the entries change.
     // A copy (cheap: shared data), so a caller may keep it across a wait that changes the list.

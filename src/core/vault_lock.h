@@ -16,7 +16,7 @@ public:
 // Only one process writes the vault at a time: an advisory lock on "vault.lock" in the data
 // directory, held while any holder in this process keeps it. The kernel drops it when the process
 // ends, so a crash never leaves the vault locked.
-class VaultLock {
+class VaultLock final {
 public:
     // Null when another process holds the lock; any other failure throws std::runtime_error.
     // Holders in one process share one lock.
