@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_bash_completion.sh SEPAL_CLI: the bash completion offers commands and options, and entry
-# titles only once SEPAL_COMPLETION_PASSWORD_COMMAND is set.
+# titles only once SEPAL_COMPLETION_PASSWORD_COMMAND is set. The zsh and fish scripts are checked
+# for their syntax where those shells are installed.
 set -euo pipefail
 cli=$1
 scratch=$(mktemp -d)
@@ -30,4 +31,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 export SEPAL_COMPLETION_PASSWORD_COMMAND="echo $master"
 got=$(complete_words sepal-cli --data-dir "$scratch/v" show '')
 [ "$got" = 'Tab"el|Toko Baju|' ] || fail "titles: $got"
+here=$(dirname "$0")
+if command -v zsh >/dev/null; then zsh -n "$here/_sepal-cli" || fail "zsh syntax"; fi
+if command -v fish >/dev/null; then fish -n "$here/sepal-cli.fish" || fail "fish syntax"; fi
 echo "bash completion: passed"
