@@ -6,7 +6,7 @@ int main(int argc, char *argv[]) {
     return sepal::runWindowsProgram(argc, argv);
 }
 #else
-#include "main.h"
+#include "app/application.h"
 
 #include "command_line.h"
 #include "core/app_info.h"
@@ -70,12 +70,12 @@ int main(int argc, char *argv[]) {
         break;
     }
     // Fonts and the system's light or dark setting come in while the window is set up.
-    sepal::App::prepare();
+    sepal::Application::prepare();
 
     sepal::MainWindow window;
     QObject::connect(&instance, &sepal::SingleInstance::activationRequested, &window,
                      [&window](const QByteArray &token) { sepal::bringToFront(window, token); });
-    sepal::App app(&window);
+    sepal::Application app(&window);
     sepal::StartupMilestones milestones(window, app);
     const sepal::EarlyKeys earlyKeys(window, milestones);
     sepal::traceStartup(milestones);

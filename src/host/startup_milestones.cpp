@@ -1,6 +1,6 @@
 #include "startup_milestones.h"
 
-#include "main.h"
+#include "app/application.h"
 #include "main_window.h"
 #include "ui/shell/app_shell.h"
 
@@ -62,7 +62,8 @@ private:
 
 } // namespace
 
-StartupMilestones::StartupMilestones(MainWindow &window, App &app) : _window(window), _app(app) {
+StartupMilestones::StartupMilestones(MainWindow &window, Application &app)
+    : _window(window), _app(app) {
     connect(&window, &MainWindow::firstFrameShown, this, &StartupMilestones::onFrame);
     connect(&app.controller(), &VaultController::changed, this, &StartupMilestones::onScreen);
 }

@@ -4,7 +4,7 @@
 
 namespace sepal {
 
-class App;
+class Application;
 class MainWindow;
 
 // The moments of start-up, in order: the window's first frame is on the screen; the first
@@ -13,7 +13,7 @@ class MainWindow;
 class StartupMilestones : public QObject {
     Q_OBJECT
 public:
-    StartupMilestones(MainWindow &window, App &app);
+    StartupMilestones(MainWindow &window, Application &app);
 
 signals:
     void firstFrame();
@@ -26,7 +26,7 @@ private:
     void onScreen();
 
     MainWindow &_window;
-    App &_app;
+    Application &_app;
     bool _frameShown = false;
     bool _screenShown = false;
 };

@@ -1,7 +1,7 @@
 #include "ui/ui_vault.h"
 
+#include "app/application.h"
 #include "early_keys.h"
-#include "main.h"
 #include "main_window.h"
 #include "paint_counter.h"
 #include "startup_milestones.h"
@@ -32,7 +32,7 @@ namespace {
 struct Start {
     TempVaultDir dir;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<App> app;
+    std::unique_ptr<Application> app;
     std::unique_ptr<StartupMilestones> milestones;
     std::unique_ptr<EarlyKeys> keys;
 
@@ -48,7 +48,7 @@ struct Start {
         window = std::make_unique<MainWindow>();
         VaultControllerOptions options;
         options.store = VaultStore([path = dir.path()] { return path; });
-        app = std::make_unique<App>(window.get(), std::move(options));
+        app = std::make_unique<Application>(window.get(), std::move(options));
         milestones = std::make_unique<StartupMilestones>(*window, *app);
         keys = std::make_unique<EarlyKeys>(*window, *milestones);
     }

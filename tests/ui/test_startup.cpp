@@ -2,8 +2,8 @@
 #include "stall_probe.h"
 #include "ui/ui_vault.h"
 
+#include "app/application.h"
 #include "core/clipboard_guard.h"
-#include "main.h"
 #include "main_window.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/screens/setup_screen.h"
@@ -33,7 +33,7 @@ private slots:
         MainWindow window;
         VaultControllerOptions options;
         options.store = VaultStore([path = existing.dir.path()] { return path; });
-        App app(&window, std::move(options));
+        Application app(&window, std::move(options));
         window.showAfterFirstFrame();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(app.shell().currentKey(), QStringLiteral("locked"));
@@ -64,7 +64,7 @@ private slots:
         MainWindow window;
         VaultControllerOptions options;
         options.store = VaultStore([path = vault.dir.path()] { return path; });
-        App app(&window, std::move(options));
+        Application app(&window, std::move(options));
         test::awaitTask(ClipboardGuard::copy(QStringLiteral("hunter2")));
         QVERIFY(QGuiApplication::clipboard()->text() == QStringLiteral("hunter2"));
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -84,7 +84,7 @@ private slots:
             return files::systemWrite(handle, data, qMin<qint64>(size, 64));
         });
         options.kdfFactory = TestVault::quickKdf;
-        auto app = std::make_unique<App>(&window, std::move(options));
+        auto app = std::make_unique<Application>(&window, std::move(options));
         QTRY_COMPARE(app->controller().status(), VaultStatus::needsSetup);
         test::awaitTask(app->controller().create(goodPassword));
         const auto edit = app->controller().upsert(Entry::create(

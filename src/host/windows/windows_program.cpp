@@ -1,9 +1,9 @@
 #include "windows_program.h"
 
+#include "app/application.h"
 #include "command_line.h"
 #include "core/app_info.h"
 #include "core/process_hardening.h"
-#include "main.h"
 #include "main_window.h"
 #include "win32/arguments.h"
 #include "win32/com_apartment.h"
@@ -55,7 +55,7 @@ int runWindowsProgram(int argc, char *argv[]) {
     // The frame's rectangle in the monitor's physical pixels, as Windows programs place it.
     win32::placeWindow(handle, win32::mainWindowRect);
     const WindowsHost host(handle);
-    App app(&window);
+    Application app(&window);
     window.showAfterFirstFrame();
     return QApplication::exec();
 }

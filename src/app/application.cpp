@@ -1,4 +1,4 @@
-#include "main.h"
+#include "app/application.h"
 
 #include "core/clipboard_guard.h"
 #include "core/system_bridge.h"
@@ -34,7 +34,7 @@ void warmUpFonts() {
 
 } // namespace
 
-void App::prepare() {
+void Application::prepare() {
     static const bool prepared = [] {
         warmUpFonts();
         SystemAppearance::prepare();
@@ -43,7 +43,7 @@ void App::prepare() {
     Q_UNUSED(prepared);
 }
 
-App::App(QWidget *window, VaultControllerOptions options)
+Application::Application(QWidget *window, VaultControllerOptions options)
     : _controller((prepare(), std::make_unique<VaultController>(std::move(options)))),
       _shell(new AppShell(*_controller, window)) {
     ClipboardGuard::setPlainClipboard(std::make_shared<ToolkitClipboard>());
@@ -65,7 +65,7 @@ App::App(QWidget *window, VaultControllerOptions options)
                      [] { QCoro::waitFor(ClipboardGuard::clearNow()); });
 }
 
-App::~App() {
+Application::~Application() {
     // A quit that comes while an edit is being saved waits for that save: the edit was confirmed
     // on screen, and cut short here it would be lost.
     QCoro::waitFor(_controller->savesDone());
