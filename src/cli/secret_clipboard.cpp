@@ -32,6 +32,7 @@ bool x11Reachable() {
 }
 #endif
 
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
 bool waylandReachable() {
     const QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty())
@@ -39,6 +40,7 @@ bool waylandReachable() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return QFileInfo::exists(display.startsWith(u'/') ? display : runtime + u'/' + display);
 }
+#endif
 
 } // namespace
 
