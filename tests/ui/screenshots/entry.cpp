@@ -151,8 +151,32 @@ void entryEditor(Shooter &shooter) {
     Shooter::settle();
 }
 
+// An entry with a two-factor secret: its code in the detail, and the secret revealed in the
+// editor together with a value that does not read.
+void entryTotp(Shooter &shooter) {
+    EntryScene scene(shooter.brightness());
+    Entry shown = github(scene);
+    shown.totp = QStringLiteral("otpauth://totp/GitHub:budi.santoso?secret=JBSWY3DPEHPK3PXP");
+    scene.add(others(scene) << shown << forum(scene));
+    scene.open(shown);
+    shooter.save(&scene.shell, QStringLiteral("entry-detail-totp"));
+
+    scene.tap(QStringLiteral("edit"));
+    auto *dialog = scene.home()->findChild<DialogOverlay *>();
+    QTest::mouseClick(dialog->findChild<AppIconButton *>(QStringLiteral("revealTotp")),
+                      Qt::LeftButton, {}, {4, 4});
+    shooter.save(&scene.shell, QStringLiteral("entry-editor-totp"));
+    auto *field = dialog->findChild<AppTextField *>(QStringLiteral("totp"));
+    field->setText(QString());
+    QTest::keyClicks(field->editor(), QStringLiteral("kode-salah-1"));
+    shooter.save(&scene.shell, QStringLiteral("entry-editor-totp-invalid"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Shooter::settle();
+}
+
 } // namespace
 
+SEPAL_SCENE(entryTotp);
 SEPAL_SCENE(entryDetail);
 SEPAL_SCENE(entryDetailIssues);
 SEPAL_SCENE(entryDetailTitleOnly);
