@@ -32,6 +32,8 @@ const QSet<QString> flagOptions = {
     QStringLiteral("delete-file"),
     QStringLiteral("quiet"),
     QStringLiteral("ids"),
+    QStringLiteral("totp-stdin"),
+    QStringLiteral("watch"),
 };
 
 // The short forms that peers' users type: -l 24 or -l24.

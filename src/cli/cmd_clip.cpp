@@ -7,6 +7,7 @@
 #include "terminal.h"
 #include "vault_access.h"
 
+#include "core/totp.h"
 #include "core/wipe.h"
 
 #include <QEventLoop>
@@ -95,8 +96,9 @@ QCoro::Task<> copyToClipboard(const Context &context) {
         1, QStringLiteral("NAME"));
     const QString field =
         context.arguments.value(QStringLiteral("field")).value_or(QStringLiteral("password"));
-    if (field != QStringLiteral("password") && field != QStringLiteral("username"))
-        throw usageError(QStringLiteral("--field must be one of: password, username"));
+    if (field != QStringLiteral("password") && field != QStringLiteral("username") &&
+        field != QStringLiteral("totp"))
+        throw usageError(QStringLiteral("--field must be one of: password, username, totp"));
     const int seconds = context.arguments.number(QStringLiteral("seconds"), 30, 1, 3600);
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw failure(QStringLiteral("no display to copy to: neither DISPLAY nor WAYLAND_DISPLAY "
@@ -105,16 +107,25 @@ QCoro::Task<> copyToClipboard(const Context &context) {
 
     const ReadVault vault = co_await readVault(context);
     const Entry &entry = findEntry(vault.entries(), context.arguments.operands().first());
-    QString value = field == QStringLiteral("password") ? entry.password : entry.username;
+    QString value = field == QStringLiteral("password") ? entry.password
+                    : field == QStringLiteral("username")
+                        ? entry.username
+                        : totp::codeAt(entry.totp, systemNow()).value_or(totp::Code()).digits;
     auto wipeValue = wipeOnExit(value);
     if (value.isEmpty())
-        throw failure(QStringLiteral("\"%1\" has no %2").arg(shown(entry.title), field));
+        throw failure(
+            QStringLiteral("\"%1\" has no %2")
+                .arg(shown(entry.title), field == QStringLiteral("totp")
+                                             ? QStringLiteral("readable two-factor secret")
+                                             : field));
     SecretClipboard clipboard(QGuiApplication::clipboard());
     clipboard.copy(value);
     wipe(value);
-    context.done(QStringLiteral("Copied the %1 of \"%2\"; the clipboard clears in %3 s.\n")
-                     .arg(field, shown(entry.title))
-                     .arg(seconds));
+    context.done(
+        QStringLiteral("Copied the %1 of \"%2\"; the clipboard clears in %3 s.\n")
+            .arg(field == QStringLiteral("totp") ? QStringLiteral("two-factor code") : field,
+                 shown(entry.title))
+            .arg(seconds));
     countDown(seconds);
     if (clipboard.clearIfUnchanged())
         context.done(QStringLiteral("Cleared the clipboard.\n"));

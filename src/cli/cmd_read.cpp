@@ -72,6 +72,7 @@ void printField(const Context &context, const Entry &entry, const QString &field
     const QString *value = field == QStringLiteral("password")   ? &entry.password
                            : field == QStringLiteral("username") ? &entry.username
                            : field == QStringLiteral("url")      ? &entry.url
+                           : field == QStringLiteral("totp")     ? &entry.totp
                                                                  : &entry.notes;
     if (context.json()) {
         JsonOutput out;
@@ -93,6 +94,9 @@ void printDetails(const Entry &entry, const IssueSet &issues) {
     out += line(QStringLiteral("Password"),
                 entry.password.isEmpty() ? QStringLiteral("(none)")
                                          : QStringLiteral("(hidden; --field password shows it)"));
+    if (!entry.totp.isEmpty())
+        out += line(QStringLiteral("Two-factor"),
+                    QStringLiteral("(hidden; totp NAME gives the code, --field totp the secret)"));
     out += line(QStringLiteral("Favourite"),
                 entry.favorite ? QStringLiteral("yes") : QStringLiteral("no"));
     out += line(QStringLiteral("Created"), entry.createdAt.toText());
@@ -141,8 +145,8 @@ QCoro::Task<> showEntry(const Context &context) {
                             QStringLiteral("NAME"));
     const std::optional<QString> field = context.arguments.value(QStringLiteral("field"));
     const QStringList fields = {QStringLiteral("password"), QStringLiteral("username"),
-                                QStringLiteral("url"), QStringLiteral("notes"),
-                                QStringLiteral("history")};
+                                QStringLiteral("url"),      QStringLiteral("notes"),
+                                QStringLiteral("history"),  QStringLiteral("totp")};
     if (field && !fields.contains(*field))
         throw usageError(
             QStringLiteral("--field must be one of: %1").arg(fields.join(QStringLiteral(", "))));

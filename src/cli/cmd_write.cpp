@@ -7,6 +7,7 @@
 #include "terminal.h"
 #include "vault_access.h"
 
+#include "core/otpauth.h"
 #include "core/wipe.h"
 
 namespace sepal::cli {
@@ -15,6 +16,7 @@ namespace {
 
 const QString passwordStdin = QStringLiteral("password-stdin");
 const QString generate = QStringLiteral("generate");
+const QString totpStdin = QStringLiteral("totp-stdin");
 
 // What the setup screen asks of a new master password.
 constexpr int minimumMasterLength = 10;
@@ -47,6 +49,25 @@ std::optional<QString> textOption(const Arguments &arguments, const QString &nam
     if (value && name != QStringLiteral("notes"))
         *value = value->trimmed();
     return value;
+}
+
+// The two-factor secret of --totp-stdin in the form an entry keeps it (an empty line removes
+// it); none without the option.
+std::optional<QString> totpFromStdin(const Context &context, const QString &title) {
+    if (!context.arguments.has(totpStdin))
+        return std::nullopt;
+    std::optional<QString> line =
+        stdinIsTerminal() ? askHidden(QStringLiteral("Two-factor secret (otpauth URI or Base32): "))
+                          : readStdinLine();
+    if (!line)
+        throw failure(
+            QStringLiteral("no two-factor secret on standard input; nothing was changed"));
+    std::optional<QString> totp = otpauth::normalize(*line, title);
+    wipe(*line);
+    if (!totp)
+        throw failure(QStringLiteral("the two-factor secret is neither an otpauth://totp/ URI nor "
+                                     "Base32; nothing was changed"));
+    return totp;
 }
 
 QString quoted(const Entry &entry) {
@@ -88,7 +109,8 @@ QCoro::Task<> addEntry(const Context &context) {
         co_return co_await addFromJson(context);
     arguments.check(QStringList{passwordStdin, QStringLiteral("title"), QStringLiteral("username"),
                                 QStringLiteral("url"), QStringLiteral("notes"),
-                                QStringLiteral("favorite"), generate, QStringLiteral("no-password")}
+                                QStringLiteral("favorite"), generate, QStringLiteral("no-password"),
+                                totpStdin}
                         << passwordOptionNames(),
                     0, 0, {});
     refuseGeneratorOptionsWithout(arguments);
@@ -111,7 +133,8 @@ QCoro::Task<> addEntry(const Context &context) {
          .username = textOption(arguments, QStringLiteral("username")).value_or(QString()),
          .password = password,
          .url = textOption(arguments, QStringLiteral("url")).value_or(QString()),
-         .notes = textOption(arguments, QStringLiteral("notes")).value_or(QString())},
+         .notes = textOption(arguments, QStringLiteral("notes")).value_or(QString()),
+         .totp = totpFromStdin(context, title).value_or(QString())},
         vault->now());
     entry.favorite = arguments.has(QStringLiteral("favorite"));
     const QString id = entry.id;
@@ -123,18 +146,20 @@ QCoro::Task<> editEntry(const Context &context) {
     const Arguments &arguments = context.arguments;
     const QStringList texts = {QStringLiteral("title"), QStringLiteral("username"),
                                QStringLiteral("url"), QStringLiteral("notes")};
-    arguments.check(QStringList{passwordStdin, QStringLiteral("ask-password"), generate}
+    arguments.check(QStringList{passwordStdin, QStringLiteral("ask-password"), generate, totpStdin}
                         << texts << passwordOptionNames(),
                     1, 1, QStringLiteral("NAME"));
     refuseGeneratorOptionsWithout(arguments);
     if (arguments.has(generate) && arguments.has(QStringLiteral("ask-password")))
         throw usageError(QStringLiteral("--generate and --ask-password exclude each other"));
-    bool changes = arguments.has(generate) || arguments.has(QStringLiteral("ask-password"));
+    bool changes = arguments.has(generate) || arguments.has(QStringLiteral("ask-password")) ||
+                   arguments.has(totpStdin);
     for (const QString &name : texts)
         changes = changes || arguments.has(name);
     if (!changes)
         throw usageError(QStringLiteral("edit needs something to change: --title, --username, "
-                                        "--url, --notes, --ask-password or --generate"));
+                                        "--url, --notes, --ask-password, --generate or "
+                                        "--totp-stdin"));
     if (const std::optional<QString> title = textOption(arguments, QStringLiteral("title"));
         title && title->isEmpty())
         throw usageError(QStringLiteral("the title cannot be empty"));
@@ -147,15 +172,20 @@ QCoro::Task<> editEntry(const Context &context) {
         password = generatePassword(generator);
     else if (arguments.has(QStringLiteral("ask-password")))
         password = secondSecret(context, QStringLiteral("New password for the entry"));
+    std::optional<QString> totp = totpFromStdin(
+        context, textOption(arguments, QStringLiteral("title")).value_or(entry.title));
     const Entry edited = entry.edit({.favorite = entry.favorite,
                                      .title = textOption(arguments, QStringLiteral("title")),
                                      .username = textOption(arguments, QStringLiteral("username")),
                                      .password = password,
                                      .url = textOption(arguments, QStringLiteral("url")),
-                                     .notes = textOption(arguments, QStringLiteral("notes"))},
+                                     .notes = textOption(arguments, QStringLiteral("notes")),
+                                     .totp = totp},
                                     vault->now());
     if (password)
         wipe(*password);
+    if (totp)
+        wipe(*totp);
     co_await vault->upsert(edited);
     context.done(QStringLiteral("Updated %1\n").arg(quoted(edited)));
 }

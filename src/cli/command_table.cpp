@@ -23,24 +23,32 @@ const Command table[] = {
      "  --ids               an ID column first\n"
      "  --json              [{\"id\",\"title\",\"username\",\"url\",\"favorite\"}, ...]\n"},
     {"show", showEntry, "show NAME [-f|--field F] [--json]",
-     "Shows one entry without its password. F is password, username, url, notes or history\n"
-     "(earlier passwords); only password and history print a secret.\n"},
-    {"clip", copyToClipboard, "clip NAME [-f|--field password|username] [-s|--seconds N]",
-     "Copies the password (or the username) to the clipboard, marked as a secret so that\n"
-     "clipboard managers keep it out of their history, and clears it after N seconds\n"
-     "(default 30, 1 to 3600) or at Ctrl+C, unless something else was copied since. Needs\n"
-     "a display.\n"},
+     "Shows one entry without its password. F is password, username, url, notes, history\n"
+     "(earlier passwords) or totp (the two-factor secret as an otpauth URI); only password,\n"
+     "history and totp print a secret.\n"},
+    {"totp", showTotp, "totp NAME [--watch] [--json]",
+     "Prints the entry's current two-factor code. With --watch, the code and the seconds it\n"
+     "has left, every second until Ctrl+C.\n"
+     "  --json              {\"code\",\"secondsLeft\"}\n"},
+    {"clip", copyToClipboard, "clip NAME [-f|--field password|username|totp] [-s|--seconds N]",
+     "Copies the password (or the username, or the current two-factor code) to the\n"
+     "clipboard, marked as a secret so that clipboard managers keep it out of their history,\n"
+     "and clears it after N seconds (default 30, 1 to 3600) or at Ctrl+C, unless something\n"
+     "else was copied since. Needs a display.\n"},
     {"add", addEntry,
-     "add --title T [--username U] [--url URL] [--notes N] [--favorite]\n"
+     "add --title T [--username U] [--url URL] [--notes N] [--favorite] [--totp-stdin]\n"
      "          [--generate [GENERATOR OPTIONS] | --no-password]\n"
      "       sepal-cli add --json",
-     "Adds an entry; its password is asked for twice unless generated. With --json, reads\n"
+     "Adds an entry; its password is asked for twice unless generated, then with --totp-stdin\n"
+     "a two-factor secret is read as for edit. With --json, reads\n"
      "one entry or a list of entries as JSON from standard input, in the form of show --json\n"
      "with a \"password\" text, and saves them all at once.\n"},
     {"edit", editEntry,
      "edit NAME [--title T] [--username U] [--url URL] [--notes N]\n"
-     "          [--ask-password | --generate [GENERATOR OPTIONS]]",
-     "Changes an entry; a changed password goes to its earlier passwords.\n"},
+     "          [--ask-password | --generate [GENERATOR OPTIONS]] [--totp-stdin]",
+     "Changes an entry; a changed password goes to its earlier passwords. --totp-stdin reads\n"
+     "a two-factor secret (an otpauth URI or Base32) from standard input, after any password;\n"
+     "an empty line removes it.\n"},
     {"rm", removeEntry, "rm NAME [--yes]", "Deletes an entry; asks first unless --yes.\n"},
     {"fav", toggleFavorite, "fav NAME", "Marks or unmarks an entry as favourite.\n"},
     {"generate", generatePasswordCommand, "generate [GENERATOR OPTIONS]",

@@ -15,6 +15,8 @@ namespace sepal::cli {
 QCoro::Task<> listEntries(const Context &context);
 QCoro::Task<> showEntry(const Context &context);
 QCoro::Task<> showHealth(const Context &context);
+// The current two-factor code; with --watch, every second until Ctrl+C.
+QCoro::Task<> showTotp(const Context &context);
 // Needs a display: the one command that uses Qt Gui.
 QCoro::Task<> copyToClipboard(const Context &context);
 

@@ -15,10 +15,12 @@ Reading (works while the window has the vault open):
                                 titles and usernames in the vault's order, filtered like
                                 the window's search (title, username, website); --ids
                                 shows each entry's ID first
-  show NAME [--field F]         one entry; F is password, username, url, notes or history
-                                (earlier passwords); only --field password or history
-                                prints a secret
-  clip NAME [--field password|username] [--seconds N]
+  show NAME [--field F]         one entry; F is password, username, url, notes, history
+                                (earlier passwords) or totp (the two-factor secret); only
+                                --field password, history or totp prints a secret
+  totp NAME [--watch]           the current two-factor code; --watch shows it and the
+                                seconds it has left until Ctrl+C
+  clip NAME [--field password|username|totp] [--seconds N]
                                 copies the value to the clipboard, marked as a secret, and
                                 clears it after N seconds (default 30) or at Ctrl+C unless
                                 something else was copied since; needs a display
@@ -30,12 +32,14 @@ Reading (works while the window has the vault open):
 Writing (take the vault's lock; refused while the window has the vault open):
   init                          create a vault (refused when one exists)
   add --title T [--username U] [--url URL] [--notes N] [--favorite]
-      [--generate [GENERATOR OPTIONS] | --no-password]
+      [--generate [GENERATOR OPTIONS] | --no-password] [--totp-stdin]
                                 the entry's password is asked for unless generated
   add --json                    entries as JSON from standard input (the form of show
                                 --json with a "password"), saved at once
   edit NAME [--title T] [--username U] [--url URL] [--notes N]
-      [--ask-password | --generate [GENERATOR OPTIONS]]
+      [--ask-password | --generate [GENERATOR OPTIONS]] [--totp-stdin]
+                                --totp-stdin reads a two-factor secret (otpauth URI or
+                                Base32) after any password; an empty line removes it
   rm NAME [--yes]               delete an entry (asks unless --yes)
   fav NAME                      mark or unmark as favourite
   import FILE.csv|- [--dry-run] [--delete-file]

@@ -39,10 +39,12 @@ private slots:
         auto vault = windowController(_dir.path());
         awaitTask(vault->init());
         awaitTask(vault->create(master));
+        Entry gmail = entry(*vault, "Gmail", "alice@example.com", "Mail-Pass-99", "mail.google.com",
+                            "recovery word: tamarind", true);
+        gmail.totp = QStringLiteral("otpauth://totp/Gmail?secret=JBSWY3DPEHPK3PXP");
         awaitTask(vault->addAll({
             entry(*vault, "GitHub", "octo", githubPassword, "https://github.com/login"),
-            entry(*vault, "Gmail", "alice@example.com", "Mail-Pass-99", "mail.google.com",
-                  "recovery word: tamarind", true),
+            gmail,
             entry(*vault, "Bank", "anna", "Bank-One-11", "bank.example"),
             entry(*vault, "bank", "budi", "Bank-Two-22", "bank.example"),
             entry(*vault, "Wifi", "", "", ""),
@@ -94,6 +96,24 @@ private slots:
         QTest::newRow("show notes") << QStringList{"show", "Gmail", "--field", "notes", pw} << key
                                     << 0 << "recovery word: tamarind\n"
                                     << "";
+        QTest::newRow("show the two-factor secret when asked")
+            << QStringList{"show", "Gmail", "--field", "totp", pw} << key << 0
+            << "otpauth://totp/Gmail\\?secret=JBSWY3DPEHPK3PXP\n"
+            << "";
+        QTest::newRow("show names a two-factor secret without it")
+            << QStringList{"show", "Gmail", pw} << key << 0
+            << "(.*\n)*Two-factor: +\\(hidden; totp NAME gives the code, --field totp the "
+               "secret\\)\n(.*\n)*"
+            << "";
+        QTest::newRow("totp prints the current code")
+            << QStringList{"totp", "gmail", pw} << key << 0 << "[0-9]{6}\n"
+            << "";
+        QTest::newRow("totp as JSON") << QStringList{"totp", "Gmail", "--json", pw} << key << 0
+                                      << "\\{\"code\":\"[0-9]{6}\",\"secondsLeft\":[0-9]+\\}\n"
+                                      << "";
+        QTest::newRow("totp of an entry without one")
+            << QStringList{"totp", "GitHub", pw} << key << 1 << ""
+            << "\"GitHub\" has no two-factor secret";
         QTest::newRow("show with a shared title")
             << QStringList{"show", "BANK", pw} << key << 1 << ""
             << "\"BANK\" matches 2 entries";

@@ -1,11 +1,14 @@
 #include "await_task.h"
 #include "cli_process.h"
 
+#include "core/totp.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -165,6 +168,47 @@ private slots:
             cli.run({"show", "Toko Online", "--field", "history", pw}, lines({master}));
         QVERIFY(history.out ==
                 (entries[0].history[0].changedAt.toText() + "\tOld-Pass-1\n").toUtf8());
+    }
+
+    // A two-factor secret set from the terminal reaches the window's controller, gives codes
+    // there and here, and an empty line removes it again.
+    void twoFactorSecretFromTheTerminal() {
+        TempVaultDir dir;
+        makeVault(dir.path(), {login("Toko", "budi", "Old-Pass-1", "toko.example")});
+        const Cli cli(dir.path());
+
+        CliResult result = cli.run({"add", "--title", "Bank", "--no-password", "--totp-stdin", pw},
+                                   lines({master, "jbsw y3dp ehpk 3pxp"}));
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        result = cli.run({"edit", "Toko", "--totp-stdin", pw},
+                         lines({master, "otpauth://totp/Toko:budi?secret=GEZDGNBV&digits=8"}));
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        const QList<Entry> entries = openInWindow(dir.path());
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].totp, QStringLiteral("otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP"));
+        QCOMPARE(entries[1].totp,
+                 QStringLiteral("otpauth://totp/Toko:budi?secret=GEZDGNBV&digits=8"));
+        QVERIFY(entries[1].history.isEmpty());
+
+        result = cli.run({"show", "Bank", "--field", "totp", pw}, lines({master}));
+        QCOMPARE(result.out, QByteArray("otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP\n"));
+        result = cli.run({"totp", "Toko", pw}, lines({master}));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{8}\n$"))
+                    .match(QString::fromUtf8(result.out))
+                    .hasMatch());
+        // The code the window would show, unless the period ended in between.
+        const std::optional<totp::Code> now = totp::codeAt(entries[1].totp, systemNow());
+        QVERIFY(now);
+        QVERIFY(now->secondsLeft < 3 || result.out == (now->digits + u'\n').toUtf8());
+
+        result = cli.run({"edit", "Toko", "--totp-stdin", pw}, lines({master, "not-base32!"}));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(result.err.contains("neither an otpauth://totp/ URI nor Base32"));
+        result = cli.run({"edit", "Toko", "--totp-stdin", pw}, lines({master, ""}));
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        result = cli.run({"totp", "Toko", pw}, lines({master}));
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(result.err.contains("has no two-factor secret"));
     }
 
     void generatedPasswordFollowsTheOptions() {
