@@ -320,6 +320,14 @@ private slots:
         QTRY_COMPARE(h.toast(), QStringLiteral("Kode 2FA Beta disalin · dihapus dalam 30 detik"));
     }
 
+    // The keypad's digits carry a modifier of their own and choose the sections as well.
+    void keypadDigitsChooseSections() {
+        HomeHarness h;
+        h.home()->setFocus();
+        h.press(Qt::Key_3, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(h.home()->section(), Section::health);
+    }
+
     void shortcutsRestWhileADialogIsOpen() {
         HomeHarness h;
         h.add(QStringLiteral("Alpha"), {}, QStringLiteral("pw-alpha"));

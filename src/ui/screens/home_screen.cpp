@@ -22,10 +22,11 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QWindow>
 
@@ -113,7 +114,10 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
         if (_controller.status() == VaultStatus::unlocked)
             _controller.lock(false);
     });
+    // The idle timer hears every key and pointer move of the program; the keyboard map is the
+    // screen's own.
     qApp->installEventFilter(this);
+    _addShortcuts();
 
     _refresh();
 }
@@ -348,36 +352,27 @@ QCoro::Task<> HomeScreen::_checkForUpdate() {
     _sidebar->setUpdate(_update);
 }
 
-bool HomeScreen::_handleShortcut(const QKeyEvent &key) {
-    const QKeyCombination pressed(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
-    const auto is = [&pressed](Qt::Key k, bool shift = false) {
-        return primaryShortcut(k, shift)[0] == pressed;
+void HomeScreen::_addShortcuts() {
+    const auto add = [this](Qt::Key key, bool shift, std::function<void()> action) {
+        // The toolkit also matches the keypad's digits, which carry a modifier of their own.
+        auto *shortcut = new QShortcut(primaryShortcut(key, shift), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            // A dialog over the screen keeps its keys; a locked vault offers nothing.
+            if (_controller.status() == VaultStatus::unlocked && !_dialogOpen())
+                action();
+        });
     };
-    if (is(Qt::Key_N))
-        _add();
-    else if (is(Qt::Key_I, true))
-        _import();
-    else if (is(Qt::Key_F))
-        focusSearch();
-    else if (is(Qt::Key_L))
-        _controller.lock(false);
-    else if (is(Qt::Key_L, true))
-        _controller.lock(true);
-    else if (is(Qt::Key_C, true))
-        _copySelected();
-    else if (is(Qt::Key_U, true))
-        _copySelected(true);
-    else if (is(Qt::Key_T, true))
-        _copySelectedCode();
-    else {
-        for (int i = 0; i < 5; ++i)
-            if (is(Qt::Key(Qt::Key_1 + i))) {
-                select(Section(i));
-                return true;
-            }
-        return false;
-    }
-    return true;
+    add(Qt::Key_N, false, [this] { _add(); });
+    add(Qt::Key_I, true, [this] { _import(); });
+    add(Qt::Key_F, false, [this] { focusSearch(); });
+    add(Qt::Key_L, false, [this] { _controller.lock(false); });
+    add(Qt::Key_L, true, [this] { _controller.lock(true); });
+    add(Qt::Key_C, true, [this] { _copySelected(); });
+    add(Qt::Key_U, true, [this] { _copySelected(true); });
+    add(Qt::Key_T, true, [this] { _copySelectedCode(); });
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        add(Qt::Key(Qt::Key_1 + int(i)), false, [this, section = sections[i]] { select(section); });
 }
 
 bool HomeScreen::_dialogOpen() const {
@@ -406,14 +401,6 @@ bool HomeScreen::_isPointerOverHome(QObject *watched, QEvent *event) const {
 bool HomeScreen::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::KeyPress:
-        _resetIdle();
-        if (watched->isWidgetType() && _controller.status() == VaultStatus::unlocked) {
-            const auto *widget = static_cast<QWidget *>(watched);
-            if ((widget == this || isAncestorOf(widget)) && !_dialogOpen() &&
-                _handleShortcut(*static_cast<QKeyEvent *>(event)))
-                return true;
-        }
-        break;
     case QEvent::KeyRelease:
         _resetIdle();
         break;

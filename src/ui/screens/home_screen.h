@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -21,6 +22,10 @@ class HomeDetailPane;
 class HomeSidebar;
 
 enum class Section { all, favorites, health, generator, security };
+
+// Every section in the sidebar's order, which is also the order of their number keys.
+inline constexpr std::array<Section, 5> sections{Section::all, Section::favorites, Section::health,
+                                                 Section::generator, Section::security};
 
 // What the home screen is built with; tests shorten the idle time and stand in for the feed.
 struct HomeOptions {
@@ -72,7 +77,7 @@ private:
     void _onSearchChanged(const QString &text);
     void _moveSelection(int step);
     void _showTool(Section section);
-    bool _handleShortcut(const QKeyEvent &key);
+    void _addShortcuts();
     bool _dialogOpen() const;
     bool _isPointerOverHome(QObject *watched, QEvent *event) const;
     void _resetIdle();

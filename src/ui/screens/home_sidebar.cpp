@@ -212,8 +212,8 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
 }
 
 void HomeSidebar::setSection(Section section) {
-    for (int i = 0; i < 5; ++i)
-        nav(_items[i])->setSelected(i == int(section));
+    for (const Section each : sections)
+        nav(item(each))->setSelected(each == section);
 }
 
 void HomeSidebar::setCounts(int all, int favorites, int flagged) {

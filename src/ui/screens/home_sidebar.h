@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class QVBoxLayout;
@@ -43,7 +44,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *_items[5] = {};
+    std::array<QWidget *, sections.size()> _items{};
     QWidget *_lock;
     QWidget *_banner = nullptr;
     QVBoxLayout *_bannerSlot;
