@@ -433,6 +433,33 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(task)), false);
     }
 
+    // A message shorter than the widest toast stays on one line: its box is never narrower than
+    // the text.
+    void shortToastsKeepOneLine_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("master changed") << QStringLiteral("Master password diganti");
+        QTest::newRow("copied") << QStringLiteral(
+            "Disalin · dihapus dari clipboard dalam 30 detik");
+        QTest::newRow("PIN") << QStringLiteral("PIN disimpan");
+        QTest::newRow("deleted") << QStringLiteral("GitHub dihapus");
+    }
+
+    void shortToastsKeepOneLine() {
+        QFETCH(QString, message);
+        QWidget host;
+        host.resize(900, 600);
+        host.show();
+        showToast(&host, message);
+        auto *toast = host.findChild<Toast *>();
+        QVERIFY(toast);
+        const QFontMetricsF metrics(toast->font());
+        QVERIFY(metrics.horizontalAdvance(message) < Toast::maxWidth - 40);
+        const QRectF text = QRectF(toast->rect()).adjusted(16, 10, -16, -10);
+        const QRectF laidOut =
+            metrics.boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap, message);
+        QCOMPARE(qCeil(laidOut.height()), qCeil(metrics.height()));
+    }
+
     void secondToastReplacesTheFirst() {
         QWidget window;
         window.resize(800, 600);

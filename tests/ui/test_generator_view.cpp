@@ -11,6 +11,12 @@
 #include "core/password_tools.h"
 
 #include <QAbstractSlider>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -290,6 +296,40 @@ private slots:
         _host->release();
         QTRY_COMPARE(shown.toasts(), QStringList{copiedToast});
         QVERIFY(_host->clipboardText() == shown.view->value());
+    }
+
+    // A selection of the value copied with the keys or the context menu goes through the guard
+    // as plain text; the toolkit's clipboard gets no rich copy of it.
+    void aSelectionIsCopiedThroughTheGuard_data() {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("Ctrl+C") << false;
+        QTest::newRow("menu Copy") << true;
+    }
+
+    void aSelectionIsCopiedThroughTheGuard() {
+        QFETCH(bool, menu);
+        Shown shown;
+        QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
+        QTextEdit *text = shown.view->valueText();
+        text->setFocus();
+        text->selectAll();
+        if (menu) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                    text->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(text->viewport(), &event);
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            auto *copy = popup->findChild<QAction *>(QStringLiteral("edit-copy"));
+            QVERIFY(copy);
+            copy->trigger();
+            popup->close();
+        } else {
+            QTest::keySequence(text, QKeySequence::Copy);
+        }
+        QTRY_COMPARE(_host->argumentsOf(QStringLiteral("copySecret")).size(), 1);
+        QVERIFY(_host->clipboardText() == shown.view->value());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("sentinel"));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
     }
 
     void aFailedCopyShowsNothing() {

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace sepal {
 
@@ -64,11 +65,13 @@ bool Toast::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Toast::place() {
-    const QFontMetrics metrics(font());
-    const int textWidth = qMin(maxWidth - 2 * paddingX, metrics.horizontalAdvance(_message));
-    const QRect textBox =
-        metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, _message);
-    const QSize size(textWidth + 2 * paddingX, textBox.height() + 2 * paddingY);
+    // Real-valued metrics, rounded up: a width rounded down to whole pixels is narrower than the
+    // text and wraps its last word.
+    const QFontMetricsF metrics(font());
+    const int textWidth = qMin(maxWidth - 2 * paddingX, qCeil(metrics.horizontalAdvance(_message)));
+    const QRectF textBox =
+        metrics.boundingRect(QRectF(0, 0, textWidth, 10000), Qt::TextWordWrap, _message);
+    const QSize size(textWidth + 2 * paddingX, qCeil(textBox.height()) + 2 * paddingY);
     const QRect host = parentWidget()->rect();
     const int lift = qRound((1 - _opacity) * slide);
     setGeometry((host.width() - size.width()) / 2,

@@ -66,9 +66,7 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 
-SelectableText::SelectableText(const QFont &font, QWidget *parent) : QTextEdit(parent) {
-    setReadOnly(true);
-    setAcceptRichText(false);
+SelectableText::SelectableText(const QFont &font, QWidget *parent) : SecretTextEdit(parent) {
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,42 +106,8 @@ void SelectableText::fitHeight() {
 }
 
 void SelectableText::resizeEvent(QResizeEvent *event) {
-    QTextEdit::resizeEvent(event);
+    SecretTextEdit::resizeEvent(event);
     fitHeight();
-}
-
-// Every way the toolkit copies a selection (the clipboard, the X11 selection, dragging) asks for
-// this data: a secret gives none.
-QMimeData *SelectableText::createMimeDataFromSelection() const {
-    if (_onCopy)
-        return new QMimeData;
-    return QTextEdit::createMimeDataFromSelection();
-}
-
-void SelectableText::copySelection() {
-    const QString selected = textCursor().selectedText();
-    if (!selected.isEmpty() && _onCopy)
-        _onCopy(selected);
-}
-
-void SelectableText::keyPressEvent(QKeyEvent *event) {
-    if (_onCopy && event->matches(QKeySequence::Copy)) {
-        copySelection();
-        return;
-    }
-    QTextEdit::keyPressEvent(event);
-}
-
-void SelectableText::contextMenuEvent(QContextMenuEvent *event) {
-    QMenu *menu = createStandardContextMenu(event->pos());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (_onCopy)
-        if (auto *copy = menu->findChild<QAction *>(QStringLiteral("edit-copy"))) {
-            copy->disconnect();
-            connect(copy, &QAction::triggered, this, &SelectableText::copySelection);
-        }
-    // Not exec(): the pane may go (a lock) while the menu is open.
-    menu->popup(event->globalPos());
 }
 
 PillFlow::PillFlow(QWidget *parent) : QWidget(parent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 // The pieces the entry detail pane is built from.
+#include "ui/controls/secret_text_edit.h"
 #include "ui/shell/theme.h"
 
 #include <QTextEdit>
@@ -40,31 +41,24 @@ private:
     QColor AppColors::*_role;
 };
 
-// Read-only text that wraps anywhere and can be selected. A secret's selection never reaches the
-// toolkit's clipboard or the X11 selection: copying it goes through `onCopy`.
-class SelectableText : public QTextEdit {
+// Read-only text that wraps anywhere and can be selected; a secret's copy goes through the
+// clipboard guard.
+class SelectableText : public SecretTextEdit {
     Q_OBJECT
 public:
     SelectableText(const QFont &font, QWidget *parent);
 
     void setText(const QString &text);
     QString text() const { return toPlainText(); }
-    void setSecretCopy(std::function<void(const QString &)> onCopy) { _onCopy = std::move(onCopy); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    QMimeData *createMimeDataFromSelection() const override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitHeight();
-    void copySelection();
-
-    std::function<void(const QString &)> _onCopy;
 };
 
 // Capsules placed left to right, wrapping onto further lines.

@@ -5,6 +5,7 @@
 #include "ui/controls/box_painter.h"
 #include "ui/controls/copy_confirmed.h"
 #include "ui/controls/scroll_page.h"
+#include "ui/controls/secret_text_edit.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/tap_button.h"
 #include "ui/controls/themed_label.h"
@@ -320,10 +321,9 @@ private:
 // The generated text: large, monospace, wrapping anywhere and never at punctuation or a
 // passphrase's hyphens, so every line but the last is full and the height follows the length
 // alone; selectable with the standard context menu.
-class ValueText : public QTextEdit {
+class ValueText : public SecretTextEdit {
 public:
-    explicit ValueText(QWidget *parent) : QTextEdit(parent) {
-        setReadOnly(true);
+    explicit ValueText(QWidget *parent) : SecretTextEdit(parent) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -417,6 +417,11 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
     boxRow->setContentsMargins(18, 16, 12, 16);
     boxRow->setSpacing(4);
     _valueText = new ValueText(box);
+    // Copying a selection of it is copying a secret.
+    _valueText->setSecretCopy([this](const QString &selected) {
+        copyConfirmed(this, selected,
+                      QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik"));
+    });
     _regenerateButton =
         new AppIconButton(QStringLiteral("refresh-cw"), QStringLiteral("Buat ulang"), 30, box);
     QObject::connect(_regenerateButton, &QAbstractButton::clicked, _regenerateButton,
