@@ -5,6 +5,7 @@
 #include "ui/shell/platform.h"
 
 #include "core/password_tools.h"
+#include "core/relative_time.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>

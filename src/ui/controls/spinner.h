@@ -15,7 +15,6 @@ public:
     explicit Spinner(QWidget *owner);
 
     void setRunning(bool running);
-    bool isRunning() const { return _timer.isActive(); }
     void paint(QPainter &painter, const QRectF &box, const QColor &color) const;
 
 private:

@@ -10,12 +10,3 @@
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
-
-#include "core/date_time.h"
-
-namespace sepal {
-
-// How long ago `time` was, in Indonesian: "baru saja", "5 menit lalu", … "2 tahun lalu".
-QString relativeTime(const DateTime &time, const DateTime &now = systemNow());
-
-} // namespace sepal

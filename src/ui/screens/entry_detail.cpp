@@ -16,6 +16,7 @@
 
 #include "core/health.h"
 #include "core/password_tools.h"
+#include "core/relative_time.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -141,7 +141,6 @@ public:
 
     void setState(int count, bool expanded);
     QString text() const;
-    bool isExpanded() const { return _expanded; }
 
     QSize sizeHint() const override;
 

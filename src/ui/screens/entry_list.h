@@ -82,8 +82,6 @@ public:
     QString searchText() const;
     void clearSearch();
     QListView *view() const { return _view; }
-    AppIconButton *addButton() const { return _addButton; }
-    AppIconButton *importButton() const { return _importButton; }
     // The centred text shown instead of an empty list; empty while the list shows.
     QString emptyText() const;
 

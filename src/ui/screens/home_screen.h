@@ -47,7 +47,6 @@ public:
     std::optional<QString> selectedId() const { return _selected; }
     // The entry the detail pane shows: the selected one, else the first visible one.
     std::optional<Entry> displayedEntry() const;
-    std::optional<AppUpdate> knownUpdate() const { return _update; }
     bool isIdleTimerActive() const { return _idle.isActive(); }
     int idleRemainingMs() const { return _idle.remainingTime(); }
 

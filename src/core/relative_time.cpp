@@ -1,4 +1,4 @@
-#include "ui/controls/widgets.h"
+#include "core/relative_time.h"
 
 namespace sepal {
 
