@@ -10,24 +10,65 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace sepal {
 
 namespace {
 
+QString readFailure(const QString &path, const QString &reason) {
+    return QStringLiteral("Could not read %1: %2").arg(QFileInfo(path).fileName(), reason);
+}
+
+[[noreturn]] void failToRead(const QString &path, const QString &reason) {
+    throw FileReadError(readFailure(path, reason).toStdString());
+}
+
+[[noreturn]] void failTooLarge(const QString &path) {
+    throw ImportTooLargeError(
+        readFailure(path, QStringLiteral("larger than %1 bytes").arg(maxImportBytes))
+            .toStdString());
+}
+
+// Opened without waiting for a writer, so that a pipe cannot hold the read; anything but a plain
+// file is refused before a byte is read.
+bool openPlainFile(QFile &file, const QString &path) {
+#ifdef Q_OS_WIN
+    if (!QFileInfo(path).isFile())
+        failToRead(path, QStringLiteral("not a plain file"));
+    return file.open(QIODevice::ReadOnly);
+#else
+    int handle = -1;
+    do
+        handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        failToRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle);
+        failToRead(path, QStringLiteral("not a plain file"));
+    }
+    return file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+#endif
+}
+
 QByteArray readWhole(const QString &path) {
-    const QString name = QFileInfo(path).fileName();
-    const auto fail = [&name](const QString &reason) {
-        throw FileReadError(
-            QStringLiteral("Could not read %1: %2").arg(name, reason).toStdString());
-    };
-    if (QFileInfo(path).isDir())
-        fail(QStringLiteral("it is a folder"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(file.errorString());
+    QFile file;
+    if (!openPlainFile(file, path))
+        failToRead(path, file.errorString());
+    if (file.size() > maxImportBytes)
+        failTooLarge(path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
-        fail(file.errorString());
+        failToRead(path, file.errorString());
     return bytes;
 }
 

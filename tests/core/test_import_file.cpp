@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 using namespace sepal;
 using sepal::test::awaitTask;
 
@@ -79,6 +83,30 @@ private slots:
             FileReadError,
             awaitTask(previewImportFile(_dir.filePath(QStringLiteral("gone.csv")), {}, now)));
         QVERIFY_THROWS_EXCEPTION(FileReadError, awaitTask(previewImportFile(_dir.path(), {}, now)));
+    }
+
+    // A pipe or a device picked as "export.csv" would hold the read for good or never end.
+    void onlyPlainFilesAreRead_data() {
+        QTest::addColumn<std::function<bool(const QString &)>>("make");
+        QTest::newRow("pipe") << std::function<bool(const QString &)>([](const QString &path) {
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        });
+        QTest::newRow("link to a device") << std::function<bool(const QString &)>(
+            [](const QString &path) { return QFile::link("/dev/null", path); });
+    }
+    void onlyPlainFilesAreRead() {
+        QFETCH(std::function<bool(const QString &)>, make);
+        const QString path = _dir.filePath(QStringLiteral("special.csv"));
+        QFile::remove(path);
+        QVERIFY(make(path));
+        QVERIFY_THROWS_EXCEPTION(FileReadError, awaitTask(previewImportFile(path, {}, now)));
+    }
+
+    // Refused by its size before it is read.
+    void oversizedFileIsRefused() {
+        const QString path = write("name,password\nKantor,Rahasia-1\n");
+        QVERIFY(QFile::resize(path, maxImportBytes + 1));
+        QVERIFY_THROWS_EXCEPTION(ImportTooLargeError, awaitTask(previewImportFile(path, {}, now)));
     }
 
     void eraseRemovesAndFailsForAMissingFile() {

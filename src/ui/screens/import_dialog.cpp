@@ -34,6 +34,12 @@ QString notAnExportText() {
     return QStringLiteral("File ini bukan ekspor password (kolom \"password\" tidak ditemukan).");
 }
 
+QString tooLargeText() {
+    return QStringLiteral("File terlalu besar untuk ekspor password (lebih dari %1 MB). Pilih "
+                          "file ekspor CSV dari browser atau password manager.")
+        .arg(maxImportBytes / (1024 * 1024));
+}
+
 QString unreadableText() {
     return QStringLiteral("File tidak bisa dibaca. Pastikan file masih ada dan kamu punya izin "
                           "untuk membukanya.");
@@ -292,6 +298,8 @@ private:
             preview = co_await previewImportFile(path, controller.entries(), controller.now());
         } catch (const FormatError &) {
             error = notAnExportText();
+        } catch (const ImportTooLargeError &) {
+            error = tooLargeText();
         } catch (const std::exception &) {
             error = unreadableText();
         }
