@@ -21,6 +21,19 @@ CliError inUse() {
                                   "try again (nothing was changed)"));
 }
 
+// Points to the backup only where there is one.
+CliError damagedVault(const std::exception &error, bool backupExists, const Context &context) {
+    const QString reason = QString::fromUtf8(error.what());
+    if (backupExists)
+        return failure(QStringLiteral("the vault file cannot be read (%1); vault.tesk.bak in %2 "
+                                      "holds the previous save: move vault.tesk aside and rename "
+                                      "the backup to vault.tesk")
+                           .arg(reason, context.directory));
+    return failure(QStringLiteral("the vault file cannot be read (%1) and %2 holds no backup of "
+                                  "it; restore vault.tesk from a copy of your own")
+                       .arg(reason, context.directory));
+}
+
 CliError wrongPassword() {
     return CliError(exitWrongPassword, QStringLiteral("wrong master password"));
 }
@@ -73,13 +86,14 @@ QCoro::Task<VaultEnvelope> readEnvelope(const Context &context) {
     const VaultStore store = context.store();
     if (!co_await store.exists())
         throw noVault(context);
+    std::optional<FormatError> damage;
     try {
         co_return co_await store.read();
     } catch (const FormatError &error) {
-        throw failure(QStringLiteral("the vault file cannot be read (%1); vault.tesk.bak in %2 "
-                                     "holds the previous save")
-                          .arg(QString::fromUtf8(error.what()), context.directory));
+        damage = error;
     }
+    const bool backupExists = co_await store.backupExists();
+    throw damagedVault(*damage, backupExists, context);
 }
 
 QCoro::Task<SecretKey> deriveWithProgress(QString password, const KdfParams &kdf) {
@@ -161,8 +175,8 @@ QCoro::Task<std::unique_ptr<VaultController>> claimVault(const Context &context)
     co_await controller->init();
     if (controller->openElsewhere())
         throw inUse();
-    if (const std::optional<QString> &aside = controller->setAsideBackup())
-        printErr(QStringLiteral("note: a backup without its vault was moved to %1\n").arg(*aside));
+    for (const QString &aside : controller->setAsideFiles())
+        printErr(QStringLiteral("note: a file without its vault was moved to %1\n").arg(aside));
     co_return controller;
 }
 
@@ -185,9 +199,14 @@ QCoro::Task<std::unique_ptr<VaultController>> openForWriting(const Context &cont
         opened = co_await controller->unlock(std::move(password));
     } catch (const VaultInUseError &) {
         throw inUse();
+    } catch (const DamagedVaultError &error) {
+        throw damagedVault(error, error.backupExists(), context);
     }
     if (!opened)
         throw wrongPassword();
+    if (const std::optional<std::error_code> &reason = controller->readOnlyReason())
+        throw failure(QStringLiteral("the vault can only be read here (%1); nothing was changed")
+                          .arg(QString::fromStdString(reason->message())));
     co_return controller;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +14,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -71,7 +74,50 @@ bool syncHandle(int handle) {
 #endif
 }
 
-void createPrivateDirectory(const QString &path) {
+namespace {
+
+#ifdef Q_OS_WIN
+
+void makeFolderPrivate(const QString &path, const QString &what, const Disk &) {
+    const std::filesystem::path directory = nativePath(path);
+    std::error_code error;
+    const auto status = std::filesystem::status(directory, error);
+    if (error)
+        fail(what, error);
+    if (status.permissions() == std::filesystem::perms::owner_all)
+        return;
+    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    if (error)
+        fail(QStringLiteral("Could not make the folder %1 private").arg(path), error);
+}
+
+#else
+
+// A file system that keeps no modes (FAT) refuses to change those of a folder that is the user's
+// own; there is nothing to make private there.
+void makeFolderPrivate(const QString &path, const QString &what, const Disk &disk) {
+    const int handle = disk.open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (handle < 0)
+        fail(what, lastSystemError());
+    const auto closeHandle = qScopeGuard([handle] { ::close(handle); });
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        fail(what, lastSystemError());
+    if ((info.st_mode & 07777) == 0700 || disk.setMode(handle, 0700) == 0)
+        return;
+    const int code = errno;
+    if ((code == EPERM || code == ENOSYS || code == EOPNOTSUPP) && info.st_uid == ::geteuid())
+        return;
+    fail(QStringLiteral("Could not make the folder %1 private").arg(path),
+         std::error_code(code, std::generic_category()));
+}
+
+#endif
+
+} // namespace
+
+void createPrivateDirectory(const QString &path, const Disk &disk) {
     const std::filesystem::path directory = nativePath(path);
     const QString what = QStringLiteral("Could not create the folder %1").arg(path);
     std::error_code error;
@@ -86,15 +132,7 @@ void createPrivateDirectory(const QString &path) {
             fail(what, error);
     }
     // A folder made earlier by hand or by another program may be open to others.
-    const auto status = std::filesystem::status(directory, error);
-    if (error)
-        fail(what, error);
-    if (status.permissions() == std::filesystem::perms::owner_all)
-        return;
-    std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
-    if (error)
-        fail(QStringLiteral("Could not make the folder %1 private").arg(path), error);
+    makeFolderPrivate(path, what, disk);
 }
 
 QByteArray read(const QString &path) {
@@ -107,6 +145,28 @@ QByteArray read(const QString &path) {
     if (file.error() != QFile::NoError)
         failFile(what, file, errno);
     return bytes;
+}
+
+int systemOpen(const QString &path, int flags, unsigned mode) {
+#ifdef Q_OS_WIN
+    return ::_wopen(path.toStdWString().c_str(), flags, int(mode));
+#else
+    int handle = -1;
+    do
+        handle = ::open(QFile::encodeName(path).constData(), flags, mode_t(mode));
+    while (handle < 0 && errno == EINTR);
+    return handle;
+#endif
+}
+
+int systemSetMode(int handle, unsigned mode) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(handle);
+    Q_UNUSED(mode);
+    return 0;
+#else
+    return ::fchmod(handle, mode_t(mode));
+#endif
 }
 
 qint64 systemWrite(int handle, const char *data, qint64 size) {
@@ -234,6 +294,31 @@ void removeIfExists(const QString &path) {
 bool sameFile(const QString &first, const QString &second) {
     std::error_code error;
     return std::filesystem::equivalent(nativePath(first), nativePath(second), error) && !error;
+}
+
+std::optional<FileIdentity> identityOf(const QString &path) {
+#ifdef Q_OS_WIN
+    std::error_code error;
+    const auto size = std::filesystem::file_size(nativePath(path), error);
+    if (error)
+        return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(nativePath(path), error);
+    if (error)
+        return std::nullopt;
+    return FileIdentity{.size = qint64(size),
+                        .modifiedNs = qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                 modified.time_since_epoch())
+                                                 .count())};
+#else
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{.device = quint64(info.st_dev),
+                        .node = quint64(info.st_ino),
+                        .size = qint64(info.st_size),
+                        .modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 +
+                                      qint64(info.st_mtim.tv_nsec)};
+#endif
 }
 
 QString followLinks(const QString &path) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Whole-file operations for the vault files. Each failure throws std::runtime_error naming the
 // file and the system's reason; a std::system_error with the system's code where there is one.
@@ -21,15 +22,27 @@ qint64 systemWrite(int handle, const char *data, qint64 size);
 using LinkCall = std::function<bool(const QString &from, const QString &to)>;
 bool systemLink(const QString &from, const QString &to);
 
+// Opens a file as the system's `open` does: the handle, or -1 with errno set. Tests stand in a
+// disk that is read-only or that the user may not write.
+using OpenCall = std::function<int(const QString &path, int flags, unsigned mode)>;
+int systemOpen(const QString &path, int flags, unsigned mode);
+
+// Sets the mode of an open file or folder: 0, or -1 with errno set. Tests stand in a file system
+// that keeps no modes, as FAT.
+using ModeCall = std::function<int(int handle, unsigned mode)>;
+int systemSetMode(int handle, unsigned mode);
+
 // How the vault files reach the disk.
 struct Disk {
     WriteCall write = systemWrite;
     LinkCall link = systemLink;
+    OpenCall open = systemOpen;
+    ModeCall setMode = systemSetMode;
 };
 
 // Creates the folder and missing parents; the folder itself, also when it already existed, only
-// for its owner (0700).
-void createPrivateDirectory(const QString &path);
+// for its owner (0700). A file system without modes (FAT) keeps the folder as it is.
+void createPrivateDirectory(const QString &path, const Disk &disk = {});
 
 QByteArray read(const QString &path);
 
@@ -59,6 +72,18 @@ void removeIfExists(const QString &path);
 
 // Whether both paths name one existing file.
 bool sameFile(const QString &first, const QString &second);
+
+// Tells one version of a file from another: a save puts a new file in place, and a change
+// made in place changes its size or time.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 node = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+// None when nothing is at the path; links are followed.
+std::optional<FileIdentity> identityOf(const QString &path);
 
 // Waits until what was written through the open handle is on the disk; false when it is not.
 bool syncHandle(int handle);

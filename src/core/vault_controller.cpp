@@ -73,6 +73,7 @@ QCoro::Task<> VaultController::init() {
 
 QCoro::Task<> VaultController::create(QString masterPassword) {
     co_await _claim();
+    _refuseIfReadOnly();
     const KdfParams params = _kdfFactory();
     _key = co_await VaultCrypto::deriveKey(std::move(masterPassword), params);
     _kdf = params;
@@ -87,7 +88,11 @@ QCoro::Task<> VaultController::create(QString masterPassword) {
 }
 
 QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
-    co_await _claim();
+    try {
+        co_await _claim();
+    } catch (const VaultLockError &) {
+        // The vault opens all the same, to be read.
+    }
     const VaultEnvelope envelope = co_await _readVault();
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
     try {
@@ -116,7 +121,19 @@ void VaultController::_applyPayload(Payload payload, const KdfParams &kdf) {
 }
 
 QCoro::Task<bool> VaultController::_openWith(SecretKey key, VaultEnvelope envelope) {
-    Payload payload = co_await openPayload(key, envelope.sealed);
+    std::optional<Payload> opened;
+    std::optional<FormatError> damage;
+    try {
+        opened = co_await openPayload(key, envelope.sealed);
+    } catch (const FormatError &error) {
+        damage = error;
+    }
+    if (damage) {
+        // Awaited apart from the throw: g++ 12 destroys temporaries of a co_await expression twice.
+        const bool backupExists = co_await _store.backupExists();
+        throw DamagedVaultError(*damage, backupExists);
+    }
+    Payload payload = std::move(*opened);
     // Another unlock finished while this one read: its state may have changed since, and the file
     // read here may be older than that.
     if (_status != VaultStatus::locked) {
@@ -158,6 +175,7 @@ QCoro::Task<bool> VaultController::verifyMasterPassword(QString password) {
 }
 
 QCoro::Task<> VaultController::changeMasterPassword(QString newMasterPassword) {
+    _refuseIfReadOnly();
     const KdfParams params = _kdfFactory();
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(newMasterPassword), params);
     if (_status != VaultStatus::unlocked)
@@ -197,6 +215,7 @@ void VaultController::_restoreKey(SecretKey key, const KdfParams &kdf,
 QCoro::Task<> VaultController::setCheckUpdates(bool value) {
     if (_status != VaultStatus::unlocked)
         co_return;
+    _refuseIfReadOnly();
     _settings = _settings.copyWith({.checkUpdates = value});
     _notify();
     co_await _save();
@@ -250,7 +269,10 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
     try {
         if (sealError)
             std::rethrow_exception(sealError);
-        co_await _store.write(std::move(*envelope), rekeyed);
+        _refuseIfReadOnly();
+        // Named, not built in the awaited expression: g++ 12 destroys such temporaries twice.
+        VaultStore::Claim claim{_writerLock, _vaultIdentity};
+        _vaultIdentity = co_await _store.write(std::move(*envelope), rekeyed, std::move(claim));
         // Saves finish in the order they were sealed, so this one holds every earlier change.
         _unsaved = false;
     } catch (const std::exception &error) {
@@ -265,7 +287,20 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
 // the file it is about to replace.
 QCoro::Task<VaultEnvelope> VaultController::_readVault() {
     co_await savesDone();
-    co_return co_await _store.read();
+    std::optional<VaultStore::TrackedRead> read;
+    std::optional<FormatError> damage;
+    try {
+        read = co_await _store.readTracked();
+    } catch (const FormatError &error) {
+        damage = error;
+    }
+    if (damage) {
+        // Awaited apart from the throw: g++ 12 destroys temporaries of a co_await expression twice.
+        const bool backupExists = co_await _store.backupExists();
+        throw DamagedVaultError(*damage, backupExists);
+    }
+    _vaultIdentity = read->identity;
+    co_return std::move(read->envelope);
 }
 
 QCoro::Task<> VaultController::savesDone() {
@@ -276,15 +311,33 @@ QCoro::Task<> VaultController::savesDone() {
 QCoro::Task<> VaultController::_claim() {
     if (_writerLock)
         co_return;
-    std::shared_ptr<VaultLock> lock = co_await _store.claim();
+    std::shared_ptr<VaultLock> lock;
+    try {
+        lock = co_await _store.claim();
+    } catch (const VaultLockError &error) {
+        // Not held elsewhere: it cannot be taken at all, so this copy may read but not write.
+        _readOnlyReason = error.code();
+        _openElsewhere = false;
+        throw;
+    }
+    _readOnlyReason.reset();
     _openElsewhere = !lock;
     if (!lock)
         throw VaultInUseError();
-    // Kept only once the lone backup is safe, so a failure here is tried again by the next claim.
-    std::optional<QString> aside = co_await _store.setAsideLoneBackup(now().toQDateTime());
-    if (aside)
-        _setAsideBackup = std::move(aside);
+    // Kept only once the lone files are safe, so a failure here is tried again by the next claim.
+    const QStringList aside = co_await _store.setAsideLoneFiles(now().toQDateTime());
+    if (!aside.isEmpty())
+        _setAsideFiles = aside;
     _writerLock = std::move(lock);
+}
+
+void VaultController::_refuseIfReadOnly() {
+    if (!_readOnlyReason)
+        return;
+    // Screens that showed the change before it was made go back to the stored state.
+    _notify();
+    emit changeRefused();
+    throw VaultReadOnlyError(*_readOnlyReason);
 }
 
 } // namespace sepal

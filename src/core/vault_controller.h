@@ -13,16 +13,37 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace sepal {
 
 class HealthReport;
 
 enum class VaultStatus { loading, needsSetup, locked, unlocked };
+
+// A change to a vault that was opened without its lock; carries why the lock could not be taken.
+class VaultReadOnlyError : public std::system_error {
+public:
+    explicit VaultReadOnlyError(std::error_code reason)
+        : std::system_error(reason, "The vault can only be read") {}
+};
+
+// The vault file does not hold a vault that opens; says whether its backup is there to fall back
+// on.
+class DamagedVaultError : public FormatError {
+public:
+    DamagedVaultError(const FormatError &error, bool backupExists)
+        : FormatError(error.what()), _backupExists(backupExists) {}
+    bool backupExists() const { return _backupExists; }
+
+private:
+    bool _backupExists;
+};
 enum class PinResult { ok, wrong, lockedOut, unavailable };
 enum class TouchIdResult { ok, cancelled, fingerprintsChanged, unavailable };
 
@@ -61,9 +82,12 @@ public:
     // Another copy of the program held the vault when this one last tried to take it; `create`
     // and the unlocks then fail with VaultInUseError and write nothing.
     bool openElsewhere() const { return _openElsewhere; }
-    // Where a backup that belonged to no vault file was moved at start-up, so a new vault does
-    // not overwrite it.
-    const std::optional<QString> &setAsideBackup() const { return _setAsideBackup; }
+    // Where a backup or temporary file that belonged to no vault file was moved at start-up, so
+    // a new vault does not overwrite it.
+    const QStringList &setAsideFiles() const { return _setAsideFiles; }
+    // Why the vault lock could not be taken (not: is held elsewhere) when this copy last tried.
+    // An open vault can then be read, and every change is refused with VaultReadOnlyError.
+    const std::optional<std::error_code> &readOnlyReason() const { return _readOnlyReason; }
 
     // Start-up, setup, unlock, lock and save.
     QCoro::Task<> init();
@@ -110,6 +134,8 @@ signals:
     void changed();
     // A save did not reach the disk; the change stays in memory and the next save stores it.
     void saveFailed(const QString &message);
+    // A change was refused because the vault may only be read (readOnlyReason); nothing changed.
+    void changeRefused();
 
 private:
     void _notify() { emit changed(); }
@@ -118,6 +144,8 @@ private:
     // False when the vault was opened another way while this key was tried; nothing changes then.
     QCoro::Task<bool> _openWith(SecretKey key, VaultEnvelope envelope);
     QCoro::Task<> _claim();
+    // Throws VaultReadOnlyError, and tells the screens, when the vault may only be read.
+    void _refuseIfReadOnly();
     QCoro::Task<VaultEnvelope> _readVault();
     void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);
     QCoro::Task<> _save(bool rekeyed = false);
@@ -144,7 +172,10 @@ private:
     VaultStore _store;
     std::shared_ptr<VaultLock> _writerLock;
     bool _openElsewhere = false;
-    std::optional<QString> _setAsideBackup;
+    QStringList _setAsideFiles;
+    std::optional<std::error_code> _readOnlyReason;
+    // The version of the vault file last read or written here.
+    std::optional<files::FileIdentity> _vaultIdentity;
     Clock _clock;
     std::function<KdfParams()> _kdfFactory;
     std::function<void()> _clearClipboard;

@@ -7,6 +7,8 @@
 namespace sepal {
 
 QCoro::Task<> VaultController::checkBreaches(std::function<void(int done, int total)> onProgress) {
+    // Refused before any lookup: the counts could not be kept.
+    _refuseIfReadOnly();
     QStringList passwords;
     QSet<QString> seen;
     for (const Entry &entry : _entries) {

@@ -17,6 +17,7 @@ std::optional<Entry> VaultController::byId(const std::optional<QString> &id) con
 QCoro::Task<> VaultController::upsert(Entry entry) {
     if (_status != VaultStatus::unlocked)
         co_return;
+    _refuseIfReadOnly();
     QList<Entry> entries = _entries;
     entries.removeIf([&entry](const Entry &e) { return e.id == entry.id; });
     insertSorted(entries, std::move(entry));
@@ -28,6 +29,7 @@ QCoro::Task<> VaultController::upsert(Entry entry) {
 QCoro::Task<> VaultController::remove(QString id) {
     if (_status != VaultStatus::unlocked)
         co_return;
+    _refuseIfReadOnly();
     QList<Entry> entries = _entries;
     entries.removeIf([&id](const Entry &entry) { return entry.id == id; });
     _setSortedEntries(std::move(entries));
@@ -47,6 +49,7 @@ QCoro::Task<> VaultController::toggleFavorite(QString id) {
 QCoro::Task<> VaultController::addAll(QList<Entry> added) {
     if (_status != VaultStatus::unlocked || added.isEmpty())
         co_return;
+    _refuseIfReadOnly();
     QList<Entry> entries = _entries;
     entries.append(std::move(added));
     _setEntries(std::move(entries));

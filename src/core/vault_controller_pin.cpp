@@ -98,6 +98,7 @@ void VaultController::_dropQuickUnlock() {
 QCoro::Task<> VaultController::setPin(QString pin) {
     if (_status != VaultStatus::unlocked)
         co_return;
+    _refuseIfReadOnly();
     const QByteArray salt = randomBytes(16);
     _settings = _settings.copyWith({.pinSalt = salt, .pinHash = _hashPin(pin, salt)});
     _notify();
@@ -107,6 +108,7 @@ QCoro::Task<> VaultController::setPin(QString pin) {
 QCoro::Task<> VaultController::removePin() {
     if (_status != VaultStatus::unlocked)
         co_return;
+    _refuseIfReadOnly();
     _settings = _settings.copyWith({.clearPin = true});
     _notify();
     co_await _save();

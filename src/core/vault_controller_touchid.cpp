@@ -96,6 +96,9 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
 }
 
 QCoro::Task<> VaultController::_syncTouchId() {
+    // Nothing of it may be written; the key file stays as it is until a writable start.
+    if (_readOnlyReason)
+        co_return;
     std::optional<QMap<QString, QString>> file;
     bool damaged = false;
     try {

@@ -1,16 +1,15 @@
 #include "vault_lock.h"
 
 #include <QDir>
-#include <QMutex>
 
 #include <cerrno>
 #include <map>
-#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <QFile>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,10 +22,7 @@ namespace sepal {
 namespace {
 
 const QString lockName = QStringLiteral("vault.lock");
-
-[[noreturn]] void fail(int code) {
-    throw std::runtime_error("Could not lock the vault: " + std::system_category().message(code));
-}
+const std::string couldNotLock = "Could not lock the vault";
 
 // A second handle of this process would find the file locked by the first, so every holder here
 // shares one.
@@ -35,14 +31,15 @@ std::map<QString, std::weak_ptr<VaultLock>> held;
 
 } // namespace
 
-std::shared_ptr<VaultLock> VaultLock::tryAcquire(const QString &directory) {
+std::shared_ptr<VaultLock> VaultLock::tryAcquire(const QString &directory,
+                                                 const files::Disk &disk) {
     const QString path = QDir::cleanPath(QDir(directory).absoluteFilePath(lockName));
     const QMutexLocker locker(&heldMutex);
     std::erase_if(held, [](const auto &item) { return item.second.expired(); });
     std::weak_ptr<VaultLock> &slot = held[path];
     std::shared_ptr<VaultLock> lock = slot.lock();
     if (!lock) {
-        lock = _open(path);
+        lock = _open(path, disk);
         slot = lock;
     }
     return lock;
@@ -50,12 +47,20 @@ std::shared_ptr<VaultLock> VaultLock::tryAcquire(const QString &directory) {
 
 #ifdef Q_OS_WIN
 
-std::shared_ptr<VaultLock> VaultLock::_open(const QString &path) {
+namespace {
+
+[[noreturn]] void fail(DWORD code) {
+    throw VaultLockError(std::error_code(int(code), std::system_category()), couldNotLock);
+}
+
+} // namespace
+
+std::shared_ptr<VaultLock> VaultLock::_open(const QString &path, const files::Disk &) {
     HANDLE handle = ::CreateFileW(path.toStdWString().c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        fail(int(::GetLastError()));
+        fail(::GetLastError());
     OVERLAPPED whole{};
     if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                       &whole)) {
@@ -63,9 +68,14 @@ std::shared_ptr<VaultLock> VaultLock::_open(const QString &path) {
         ::CloseHandle(handle);
         if (code == ERROR_LOCK_VIOLATION)
             return nullptr;
-        fail(int(code));
+        fail(code);
     }
-    return std::make_shared<VaultLock>(OpenedHere(), reinterpret_cast<qintptr>(handle));
+    return std::make_shared<VaultLock>(OpenedHere(), reinterpret_cast<qintptr>(handle), path);
+}
+
+// The handle is opened without sharing deletion, so the file cannot go while it is held.
+VaultLock::Check VaultLock::recheck(const files::Disk &) {
+    return Check::held;
 }
 
 VaultLock::~VaultLock() {
@@ -74,20 +84,80 @@ VaultLock::~VaultLock() {
 
 #else
 
-std::shared_ptr<VaultLock> VaultLock::_open(const QString &path) {
-    const int handle = ::open(QFile::encodeName(path).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+namespace {
+
+[[noreturn]] void fail(std::errc code, const std::string &why = {}) {
+    throw VaultLockError(std::make_error_code(code),
+                         why.empty() ? couldNotLock : couldNotLock + ": " + why);
+}
+
+[[noreturn]] void failWithErrno() {
+    throw VaultLockError(std::error_code(errno, std::generic_category()), couldNotLock);
+}
+
+// A lock file must be a plain file of its own: changing the mode of a second name of another
+// file would change that file, and a device or a pipe is not opened at all.
+void refuseUnfit(const struct stat &info) {
+    if (S_ISDIR(info.st_mode))
+        fail(std::errc::is_a_directory);
+    if (S_ISLNK(info.st_mode))
+        fail(std::errc::too_many_symbolic_link_levels);
+    if (!S_ISREG(info.st_mode))
+        fail(std::errc::invalid_argument, "vault.lock is not a plain file");
+    if (info.st_nlink > 1)
+        fail(std::errc::too_many_links, "vault.lock is a second name of another file");
+}
+
+// The lock file at the path, locked; -1 when another process holds it.
+int openLocked(const QString &path, const files::Disk &disk) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        refuseUnfit(info);
+    const int handle =
+        disk.open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (handle < 0)
-        fail(errno);
+        failWithErrno();
+    auto closeUnlessKept = qScopeGuard([handle] { ::close(handle); });
+    // Looked at again through the handle: the name may have changed since.
+    if (::fstat(handle, &info) != 0)
+        failWithErrno();
+    refuseUnfit(info);
+    // The file holds nothing, so a mode that the file system cannot keep (FAT) does not matter.
+    if ((info.st_mode & 0777) != 0600)
+        disk.setMode(handle, 0600);
     // flock rather than a record lock: closing some other handle on the file cannot drop it.
-    if (::fchmod(handle, 0600) != 0 || ::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        ::close(handle);
-        if (code == EWOULDBLOCK)
-            return nullptr;
-        fail(code);
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return -1;
+        failWithErrno();
     }
-    return std::make_shared<VaultLock>(OpenedHere(), handle);
+    closeUnlessKept.dismiss();
+    return handle;
+}
+
+} // namespace
+
+std::shared_ptr<VaultLock> VaultLock::_open(const QString &path, const files::Disk &disk) {
+    const int handle = openLocked(path, disk);
+    if (handle < 0)
+        return nullptr;
+    return std::make_shared<VaultLock>(OpenedHere(), handle, path);
+}
+
+VaultLock::Check VaultLock::recheck(const files::Disk &disk) {
+    const QMutexLocker locker(&_mutex);
+    struct stat atPath {};
+    struct stat heldFile {};
+    if (::lstat(QFile::encodeName(_path).constData(), &atPath) == 0 &&
+        ::fstat(int(_handle), &heldFile) == 0 && atPath.st_dev == heldFile.st_dev &&
+        atPath.st_ino == heldFile.st_ino)
+        return Check::held;
+    const int handle = openLocked(_path, disk);
+    if (handle < 0)
+        return Check::heldElsewhere;
+    ::close(int(_handle));
+    _handle = handle;
+    return Check::retaken;
 }
 
 VaultLock::~VaultLock() {

@@ -72,9 +72,26 @@ SavePaths savePaths(const QString &directory) {
     return {vault, vault + temporarySuffix, backup, backup + temporarySuffix};
 }
 
-QCoro::Task<SavePaths> prepareDirectory(const QString &directory) {
-    return runOnWorker([directory] {
-        files::createPrivateDirectory(directory);
+void confirmClaim(const VaultStore::Claim &claim, const QString &vault, const files::Disk &disk) {
+    if (!claim.lock)
+        return;
+    switch (claim.lock->recheck(disk)) {
+    case VaultLock::Check::held:
+        return;
+    case VaultLock::Check::heldElsewhere:
+        throw VaultInUseError();
+    case VaultLock::Check::retaken:
+        if (files::identityOf(vault) != claim.known)
+            throw VaultChangedError();
+        return;
+    }
+}
+
+QCoro::Task<SavePaths> prepareDirectory(const QString &directory, const VaultStore::Claim &claim,
+                                        const files::Disk &disk) {
+    return runOnWorker([directory, claim, disk] {
+        confirmClaim(claim, pathIn(directory, vaultName), disk);
+        files::createPrivateDirectory(directory, disk);
         return savePaths(directory);
     });
 }
@@ -110,14 +127,18 @@ QCoro::Task<> backUpNewVault(const SavePaths &paths, const files::Disk &disk) {
     return runOnWorker([paths, disk] { replaceBackup(paths, paths.temporary, disk); });
 }
 
-QCoro::Task<> moveIntoPlace(const SavePaths &paths) {
-    return runOnWorker([paths] { files::replace(paths.temporary, paths.vault); });
+QCoro::Task<std::optional<files::FileIdentity>> moveIntoPlace(const SavePaths &paths) {
+    return runOnWorker([paths] {
+        files::replace(paths.temporary, paths.vault);
+        return files::identityOf(paths.vault);
+    });
 }
 
 // After a change of master password the backup is already under the new one; the rename of the
 // vault file is the one step that makes the change. If it fails, the backup goes back under the
 // old password, so the failure the caller hears of has changed nothing.
-QCoro::Task<> moveIntoPlaceOrRestoreBackup(const SavePaths &paths, const files::Disk &disk) {
+QCoro::Task<std::optional<files::FileIdentity>>
+moveIntoPlaceOrRestoreBackup(const SavePaths &paths, const files::Disk &disk) {
     return runOnWorker([paths, disk] {
         try {
             files::renameOver(paths.temporary, paths.vault);
@@ -136,6 +157,7 @@ QCoro::Task<> moveIntoPlaceOrRestoreBackup(const SavePaths &paths, const files::
             // The new file is in place and every later read sees it: the change has happened and
             // is not reported as failed.
         }
+        return files::identityOf(paths.vault);
     });
 }
 
@@ -169,11 +191,25 @@ QCoro::Task<VaultEnvelope> VaultStore::read() const {
         [path = vaultPath()] { return VaultEnvelope::fromJsonBytes(files::read(path)); });
 }
 
-QCoro::Task<> VaultStore::write(VaultEnvelope envelope, bool rekeyed) const {
+QCoro::Task<VaultStore::TrackedRead> VaultStore::readTracked() const {
+    return runOnWorker([path = vaultPath()] {
+        // Taken before the read: a change in between makes the version look older, never newer.
+        std::optional<files::FileIdentity> identity = files::identityOf(path);
+        return TrackedRead{VaultEnvelope::fromJsonBytes(files::read(path)), identity};
+    });
+}
+
+QCoro::Task<bool> VaultStore::backupExists() const {
+    return runOnWorker(
+        [directory = directory()] { return QFileInfo(savePaths(directory).backup).isFile(); });
+}
+
+QCoro::Task<std::optional<files::FileIdentity>> VaultStore::write(VaultEnvelope envelope,
+                                                                  bool rekeyed, Claim claim) const {
     const FaultHook hook = _faultHook;
     const files::Disk disk = _disk;
 
-    const SavePaths paths = co_await prepareDirectory(directory());
+    const SavePaths paths = co_await prepareDirectory(directory(), claim, disk);
     reach(hook, WriteStep::directoryReady);
     co_await writeTemporary(paths, envelope, disk.write);
     reach(hook, WriteStep::tempWritten);
@@ -184,32 +220,46 @@ QCoro::Task<> VaultStore::write(VaultEnvelope envelope, bool rekeyed) const {
     else
         co_await backUpVault(paths, disk);
     reach(hook, WriteStep::backupCopied);
+    std::optional<files::FileIdentity> identity;
     if (rekeyed)
-        co_await moveIntoPlaceOrRestoreBackup(paths, disk);
+        identity = co_await moveIntoPlaceOrRestoreBackup(paths, disk);
     else
-        co_await moveIntoPlace(paths);
+        identity = co_await moveIntoPlace(paths);
     reach(hook, WriteStep::renamed);
     reach(hook, WriteStep::done);
+    co_return identity;
 }
 
 QCoro::Task<std::shared_ptr<VaultLock>> VaultStore::claim() const {
-    return runOnWorker([directory = directory()] {
-        files::createPrivateDirectory(directory);
-        return VaultLock::tryAcquire(directory);
+    return runOnWorker([directory = directory(), disk = _disk] {
+        try {
+            files::createPrivateDirectory(directory, disk);
+        } catch (const std::system_error &error) {
+            // A folder that cannot be made private cannot hold a lock either.
+            throw VaultLockError(error.code(), error.what());
+        }
+        return VaultLock::tryAcquire(directory, disk);
     });
 }
 
-QCoro::Task<std::optional<QString>> VaultStore::setAsideLoneBackup(QDateTime now) const {
-    return runOnWorker([directory = directory(), now]() -> std::optional<QString> {
+QCoro::Task<QStringList> VaultStore::setAsideLoneFiles(QDateTime now) const {
+    return runOnWorker([directory = directory(), now] {
         const SavePaths paths = savePaths(directory);
-        if (QFileInfo::exists(paths.vault) || !QFileInfo::exists(paths.backup))
-            return std::nullopt;
-        const QString stem = paths.backup + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString aside = stem;
-        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-            aside = stem + u'-' + QString::number(n);
-        files::replace(paths.backup, aside);
-        return aside;
+        QStringList moved;
+        if (QFileInfo::exists(paths.vault))
+            return moved;
+        const QString time = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (const QString &lone : {paths.backup, paths.temporary}) {
+            if (!QFileInfo::exists(lone))
+                continue;
+            const QString stem = lone + u'-' + time;
+            QString aside = stem;
+            for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+                aside = stem + u'-' + QString::number(n);
+            files::replace(lone, aside);
+            moved.append(aside);
+        }
+        return moved;
     });
 }
 

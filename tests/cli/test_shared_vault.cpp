@@ -127,16 +127,36 @@ private slots:
         QVERIFY(!QFile::exists(directory));
     }
 
+    // Reading and writing commands give the same advice, and name the backup only when it is
+    // there.
+    void damagedVaultIsNamed_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("withBackup");
+        QTest::addColumn<QByteArray>("advice");
+        const QByteArray restore = "holds no backup of it; restore vault.tesk from a copy";
+        const QByteArray rename = "vault.tesk.bak in ";
+        QTest::newRow("reading, no backup") << QStringList{"ls", pw} << false << restore;
+        QTest::newRow("reading, backup there") << QStringList{"ls", pw} << true << rename;
+        QTest::newRow("writing, no backup") << QStringList{"fav", "x", pw} << false << restore;
+        QTest::newRow("writing, backup there") << QStringList{"fav", "x", pw} << true << rename;
+    }
     void damagedVaultIsNamed() {
+        QFETCH(QStringList, command);
+        QFETCH(bool, withBackup);
+        QFETCH(QByteArray, advice);
         TempVaultDir dir;
         QFile file(dir.file("vault.tesk"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"format\":\"other\"}");
         file.close();
-        const CliResult result = Cli(dir.path()).run({"ls", pw}, lines({master}));
+        if (withBackup)
+            QVERIFY(QFile::copy(dir.file("vault.tesk"), dir.file("vault.tesk.bak")));
+        const CliResult result = Cli(dir.path()).run(command, lines({master}));
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.err.contains("the vault file cannot be read (Not a sepal vault)"),
                  result.err.constData());
+        QVERIFY2(result.err.contains(advice), result.err.constData());
+        QCOMPARE(result.err.contains("vault.tesk.bak"), withBackup);
     }
 
     // A vault of the window, changed from the terminal with edit, fav and rm; the window sees

@@ -93,11 +93,11 @@ private slots:
         QVERIFY(QFile::rename(fixture.vaultPath(), fixture.vaultPath() + ".bak"));
 
         auto restarted = fixture.makeController();
-        QCOMPARE(restarted->setAsideBackup(), std::nullopt);
+        QCOMPARE(restarted->setAsideFiles(), QStringList());
         awaitTask(restarted->init());
         QCOMPARE(restarted->status(), VaultStatus::needsSetup);
-        const std::optional<QString> aside = restarted->setAsideBackup();
-        QVERIFY(aside);
+        QCOMPARE(restarted->setAsideFiles().size(), 1);
+        const QString *aside = &restarted->setAsideFiles().first();
         QCOMPARE(*aside, fixture.vaultPath() + ".bak-20260301-120000");
         awaitTask(restarted->create(QStringLiteral("another master password")));
         awaitTask(restarted->setCheckUpdates(false));
@@ -222,6 +222,40 @@ private slots:
             QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Not a sepal vault"));
         }
         QCOMPARE(fixture.vaultBytes(), QByteArray(R"({"format":"other"})"));
+    }
+
+    // The message may point to the backup only when there is one.
+    void damagedVaultSaysWhetherItsBackupIsThere_data() {
+        QTest::addColumn<bool>("withBackup");
+        QTest::addColumn<bool>("sealed");
+        QTest::newRow("envelope, backup there") << true << false;
+        QTest::newRow("envelope, no backup") << false << false;
+        QTest::newRow("payload, backup there") << true << true;
+        QTest::newRow("payload, no backup") << false << true;
+    }
+    void damagedVaultSaysWhetherItsBackupIsThere() {
+        QFETCH(bool, withBackup);
+        QFETCH(bool, sealed);
+        VaultFixture fixture;
+        fixture.createVault(master);
+        fixture.controller().lock();
+        QFile::remove(fixture.vaultPath() + ".bak");
+        if (withBackup)
+            QVERIFY(QFile::copy(fixture.vaultPath(), fixture.vaultPath() + ".bak"));
+        if (sealed) {
+            writeVaultWithPayload(fixture.vaultPath(), master, QStringLiteral("[]"));
+        } else {
+            QFile file(fixture.vaultPath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"format\":");
+        }
+        try {
+            awaitTask(fixture.controller().unlock(master));
+            QFAIL("a damaged vault opened");
+        } catch (const DamagedVaultError &error) {
+            QCOMPARE(error.backupExists(), withBackup);
+        }
+        QCOMPARE(fixture.controller().status(), VaultStatus::locked);
     }
 
     void changeMasterPasswordRekeysFileAndBackup() {

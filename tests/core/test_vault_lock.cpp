@@ -5,12 +5,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <system_error>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -21,10 +26,44 @@ const QString master = QStringLiteral("correct horse battery");
 const QString writerMode = QStringLiteral("--writer");
 const QString holderMode = QStringLiteral("--holder");
 
-std::unique_ptr<VaultController> controllerOn(const QString &directory) {
-    return std::make_unique<VaultController>(VaultControllerOptions{
-        .store = VaultStore([directory] { return directory; }), .kdfFactory = fastKdf});
+std::unique_ptr<VaultController> controllerOn(VaultStore store) {
+    return std::make_unique<VaultController>(
+        VaultControllerOptions{.store = std::move(store), .kdfFactory = fastKdf});
 }
+
+std::unique_ptr<VaultController> controllerOn(const QString &directory) {
+    return controllerOn(VaultStore([directory] { return directory; }));
+}
+
+Entry entryTitled(const QString &title, const VaultController &vault) {
+    return Entry::create({.title = title}, vault.now());
+}
+
+// How a test spoils the data folder before sepal starts on it.
+using Spoil = std::function<void(const QString &lockFile, const QString &foreign, VaultStore &)>;
+
+// A disk that refuses to open the lock file, with the system's reason.
+Spoil refuseLockOpen(int code) {
+    return [code](const QString &, const QString &, VaultStore &store) {
+        store.setOpenCall([code](const QString &path, int flags, unsigned mode) {
+            if (path.endsWith(QStringLiteral("vault.lock"))) {
+                errno = code;
+                return -1;
+            }
+            return files::systemOpen(path, flags, mode);
+        });
+    };
+}
+
+// The lock file's name taken by something else.
+Spoil replaceLockFile(std::function<bool(const QString &lockFile, const QString &foreign)> make) {
+    return [make](const QString &lockFile, const QString &foreign, VaultStore &) {
+        QFile::remove(lockFile);
+        QVERIFY(make(lockFile, foreign));
+    };
+}
+
+const QByteArray foreignContent = "a file of another program\n";
 
 void say(const char *line) {
     std::printf("%s\n", line);
@@ -137,6 +176,157 @@ private slots:
         awaitTask(vault->create(master));
         QVERIFY(!vault->openElsewhere());
         QCOMPARE(vault->status(), VaultStatus::unlocked);
+    }
+
+    // A lock that cannot be made at all (as opposed to held elsewhere) still lets the vault be
+    // read; every change is refused, nothing is written, and a foreign file behind the lock
+    // file's name is left as it was.
+    void vaultOpensReadOnlyWhenTheLockCannotBeMade_data() {
+        QTest::addColumn<Spoil>("spoil");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("lock file is a folder")
+            << replaceLockFile(
+                   [](const QString &lock, const QString &) { return QDir().mkdir(lock); })
+            << EISDIR;
+        QTest::newRow("lock file is a link")
+            << replaceLockFile([](const QString &lock, const QString &foreign) {
+                   return QFile::link(foreign, lock);
+               })
+            << ELOOP;
+        QTest::newRow("lock file is a second name of another file")
+            << replaceLockFile([](const QString &lock, const QString &foreign) {
+                   return ::link(QFile::encodeName(foreign).constData(),
+                                 QFile::encodeName(lock).constData()) == 0;
+               })
+            << EMLINK;
+        QTest::newRow("lock file is a pipe")
+            << replaceLockFile([](const QString &lock, const QString &) {
+                   return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0;
+               })
+            << EINVAL;
+        QTest::newRow("read-only disk") << refuseLockOpen(EROFS) << EROFS;
+        QTest::newRow("lock file or folder not writable") << refuseLockOpen(EACCES) << EACCES;
+    }
+    void vaultOpensReadOnlyWhenTheLockCannotBeMade() {
+        QFETCH(Spoil, spoil);
+        QFETCH(int, reason);
+        TempVaultDir dir;
+        {
+            auto creator = controllerOn(dir.path());
+            awaitTask(creator->init());
+            awaitTask(creator->create(master));
+            awaitTask(creator->upsert(entryTitled("Kept", *creator)));
+        }
+        const QString foreign = dir.file("foreign.txt");
+        QFile foreignFile(foreign);
+        QVERIFY(foreignFile.open(QIODevice::WriteOnly));
+        foreignFile.write(foreignContent);
+        foreignFile.close();
+        QVERIFY(::chmod(QFile::encodeName(foreign).constData(), 0644) == 0);
+        VaultStore store([path = dir.path()] { return path; });
+        spoil(dir.file("vault.lock"), foreign, store);
+        const QByteArray before = fileBytes(dir.file("vault.tesk"));
+
+        auto vault = controllerOn(std::move(store));
+        QSignalSpy refused(vault.get(), &VaultController::changeRefused);
+        awaitTask(vault->init());
+        QCOMPARE(vault->status(), VaultStatus::locked);
+        QVERIFY(awaitTask(vault->unlock(master)));
+        QVERIFY(!vault->openElsewhere());
+        QCOMPARE(vault->readOnlyReason(), std::error_code(reason, std::generic_category()));
+        QCOMPARE(vault->entries().size(), 1);
+        QCOMPARE(vault->entries().first().title, QStringLiteral("Kept"));
+
+        const Entry kept = vault->entries().first();
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError,
+                                 awaitTask(vault->upsert(entryTitled("New", *vault))));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->remove(kept.id)));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->toggleFavorite(kept.id)));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError,
+                                 awaitTask(vault->addAll({entryTitled("Imported", *vault)})));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->setCheckUpdates(false)));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->setPin("480172")));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError,
+                                 awaitTask(vault->changeMasterPassword("another master")));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->checkBreaches()));
+        QCOMPARE(refused.count(), 8);
+        QCOMPARE(vault->entries().size(), 1);
+        QVERIFY(!vault->entries().first().favorite);
+        QVERIFY(vault->settings().checkUpdates);
+
+        QCOMPARE(fileBytes(dir.file("vault.tesk")), before);
+        QVERIFY(!QFile::exists(dir.file("vault.tesk.tmp")));
+        QCOMPARE(fileBytes(foreign), foreignContent);
+        QCOMPARE(modeOf(foreign), 0644);
+    }
+
+    // FAT keeps no modes and refuses to set them; the vault is written all the same.
+    void fileSystemWithoutModesWritesNormally() {
+        TempVaultDir dir;
+        const QString folder = dir.file("sepal");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QFile lockFile(folder + "/vault.lock");
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        lockFile.close();
+        QVERIFY(::chmod(QFile::encodeName(lockFile.fileName()).constData(), 0644) == 0);
+        VaultStore store([folder] { return folder; });
+        int refusedModes = 0;
+        store.setModeCall([&refusedModes](int, unsigned) {
+            ++refusedModes;
+            errno = EPERM;
+            return -1;
+        });
+        auto vault = controllerOn(std::move(store));
+        awaitTask(vault->init());
+        awaitTask(vault->create(master));
+        awaitTask(vault->upsert(entryTitled("On FAT", *vault)));
+        QCOMPARE(vault->readOnlyReason(), std::nullopt);
+        QVERIFY(refusedModes >= 2);
+        vault.reset();
+        QCOMPARE(titlesIn(folder), QStringList{"On FAT"});
+    }
+
+    // Users delete "*.lock" files when told the vault is open elsewhere. A copy started then takes
+    // a new lock and saves; the first copy's next save would drop that edit and is refused.
+    void deletedLockFileLosesNoEdit() {
+        TempVaultDir dir;
+        auto first = controllerOn(dir.path());
+        awaitTask(first->init());
+        awaitTask(first->create(master));
+        awaitTask(first->upsert(entryTitled("From the first", *first)));
+        QVERIFY(QFile::remove(dir.file("vault.lock")));
+
+        const Child second = runChild({writerMode, dir.path(), "From the second"});
+        QCOMPARE(second.output, QByteArray("saved"));
+        QVERIFY_THROWS_EXCEPTION(VaultChangedError,
+                                 awaitTask(first->upsert(entryTitled("Again", *first))));
+        first.reset();
+        QCOMPARE(titlesIn(dir.path()), QStringList({"From the first", "From the second"}));
+    }
+
+    // While another copy holds the new lock, saves are refused; once it has gone without saving,
+    // the lock is taken again and the save goes through, and others are turned away again.
+    void deletedLockFileIsTakenAgain() {
+        TempVaultDir dir;
+        auto first = controllerOn(dir.path());
+        awaitTask(first->init());
+        awaitTask(first->create(master));
+        QVERIFY(QFile::remove(dir.file("vault.lock")));
+
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {holderMode, dir.path()});
+        QVERIFY(holder.waitForReadyRead(20000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("holding"));
+        QVERIFY_THROWS_EXCEPTION(VaultInUseError,
+                                 awaitTask(first->upsert(entryTitled("Refused", *first))));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(20000));
+
+        awaitTask(first->upsert(entryTitled("Saved", *first)));
+        QCOMPARE(runChild({writerMode, dir.path(), "x"}).output, QByteArray("in use"));
+        first.reset();
+        QCOMPARE(titlesIn(dir.path()), QStringList({"Refused", "Saved"}));
     }
 
     void lockFileAndFolderArePrivate() {

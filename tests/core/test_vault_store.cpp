@@ -364,25 +364,33 @@ private slots:
                  QStringList({"real.tesk", "real.tesk.bak"}));
     }
 
-    void loneBackupIsSetAsideOnce() {
-        put(file("vault.tesk.bak"), generation('0').toJsonBytes());
+    void loneFileIsSetAsideOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("backup") << QStringLiteral("vault.tesk.bak");
+        // Left when a sync tool removed the vault file, or by a first save cut short.
+        QTest::newRow("temporary file") << QStringLiteral("vault.tesk.tmp");
+    }
+
+    void loneFileIsSetAsideOnce() {
+        QFETCH(QString, name);
+        put(file(name), generation('0').toJsonBytes());
         const QDateTime at(QDate(2026, 12, 15), QTime(11, 22, 33));
-        const auto aside = test::awaitTask(_store->setAsideLoneBackup(at));
-        QCOMPARE(aside, file("vault.tesk.bak-20261215-112233"));
-        QCOMPARE(contents(*aside), generation('0').toJsonBytes());
-        QVERIFY(!QFile::exists(file("vault.tesk.bak")));
+        const QStringList aside = test::awaitTask(_store->setAsideLoneFiles(at));
+        QCOMPARE(aside, QStringList{file(name + "-20261215-112233")});
+        QCOMPARE(contents(aside.first()), generation('0').toJsonBytes());
+        QVERIFY(!QFile::exists(file(name)));
 
-        // A second lone backup in the same second gets a name of its own.
-        put(file("vault.tesk.bak"), generation('1').toJsonBytes());
-        QCOMPARE(test::awaitTask(_store->setAsideLoneBackup(at)),
-                 file("vault.tesk.bak-20261215-112233-2"));
-        QCOMPARE(contents(*aside), generation('0').toJsonBytes());
+        // A second lone file in the same second gets a name of its own.
+        put(file(name), generation('1').toJsonBytes());
+        QCOMPARE(test::awaitTask(_store->setAsideLoneFiles(at)),
+                 QStringList{file(name + "-20261215-112233-2")});
+        QCOMPARE(contents(aside.first()), generation('0').toJsonBytes());
 
-        // With its vault file a backup is the vault's own and stays.
+        // With its vault file a companion is the vault's own and stays.
         write(generation('2'));
-        write(generation('3'));
-        QCOMPARE(test::awaitTask(_store->setAsideLoneBackup(at)), std::nullopt);
-        QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
+        put(file(name), generation('4').toJsonBytes());
+        QCOMPARE(test::awaitTask(_store->setAsideLoneFiles(at)), QStringList());
+        QCOMPARE(contents(file(name)), generation('4').toJsonBytes());
     }
 
     void touchIdFileRoundTrip() {

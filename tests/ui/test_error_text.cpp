@@ -2,6 +2,7 @@
 
 #include "core/crypto.h"
 #include "core/file_ops.h"
+#include "core/vault_controller.h"
 #include "core/vault_lock.h"
 #include "ui/controls/error_text.h"
 #include "ui/controls/themed_label.h"
@@ -17,8 +18,8 @@ using namespace sepal;
 
 namespace {
 
-const QString damaged = QStringLiteral(
-    "File vault rusak. Simpanan sebelumnya ada di vault.tesk.bak di folder data sepal.");
+const QString damaged =
+    QStringLiteral("File vault rusak. Periksa vault.tesk di folder data sepal.");
 const QString noPermission = QStringLiteral(
     "sepal tidak punya izin menulis di folder datanya. Periksa izin folder itu, lalu coba lagi.");
 const QString blocked =
@@ -27,8 +28,12 @@ const QString blocked =
 const QString diskFull = QStringLiteral("Disk penuh. Kosongkan sebagian ruang, lalu coba lagi.");
 const QString unexpected = QStringLiteral("Terjadi kesalahan yang tidak terduga. Coba lagi.");
 
+std::error_code codeOf(int code) {
+    return {code, std::generic_category()};
+}
+
 std::system_error systemError(int code) {
-    return std::system_error(std::error_code(code, std::generic_category()), "Could not write x");
+    return std::system_error(codeOf(code), "Could not write x");
 }
 
 } // namespace
@@ -44,6 +49,59 @@ private slots:
             << damaged;
         QTest::newRow("not a sepal vault")
             << std::function<void()>([] { throw FormatError("Not a sepal vault"); }) << damaged;
+        // The backup is named only where it is.
+        QTest::newRow("damaged vault with its backup")
+            << std::function<void()>(
+                   [] { throw DamagedVaultError(FormatError("Not a sepal vault"), true); })
+            << QStringLiteral("File vault rusak. Ganti dengan cadangannya, vault.tesk.bak di "
+                              "folder data sepal.");
+        QTest::newRow("damaged vault without a backup")
+            << std::function<void()>(
+                   [] { throw DamagedVaultError(FormatError("Not a sepal vault"), false); })
+            << QStringLiteral("File vault rusak dan tidak ada cadangannya. Pulihkan vault.tesk "
+                              "dari salinanmu sendiri.");
+        QTest::newRow("a folder in the vault file's place")
+            << std::function<void()>([] { throw systemError(EISDIR); })
+            << QStringLiteral("Ada folder di tempat file vault di folder data sepal. Pindahkan "
+                              "folder itu, lalu coba lagi.");
+        QTest::newRow("link loop")
+            << std::function<void()>([] { throw systemError(ELOOP); })
+            << QStringLiteral("Ada tautan yang berputar di folder data sepal. Hapus tautan itu, "
+                              "lalu coba lagi.");
+        QTest::newRow("not supported by the disk")
+            << std::function<void()>([] { throw systemError(ENOSYS); })
+            << QStringLiteral("Disk folder data sepal tidak mendukung langkah ini. Pindahkan "
+                              "folder data ke disk lain, lalu coba lagi.");
+        QTest::newRow("lock file of another kind")
+            << std::function<void()>(
+                   [] { throw VaultLockError(codeOf(EMLINK), "Could not lock the vault"); })
+            << QStringLiteral("vault.lock di folder data sepal bukan file biasa. Pindahkan file "
+                              "itu, lalu coba lagi.");
+        QTest::newRow("lock on a read-only disk")
+            << std::function<void()>(
+                   [] { throw VaultLockError(codeOf(EROFS), "Could not lock the vault"); })
+            << QStringLiteral("Folder data sepal ada di disk yang hanya bisa dibaca. Izinkan "
+                              "menulis di disk itu, lalu coba lagi.");
+        QTest::newRow("change while read-only: read-only disk")
+            << std::function<void()>([] { throw VaultReadOnlyError(codeOf(EROFS)); })
+            << QStringLiteral("Vault hanya bisa dibaca: folder datanya ada di disk yang hanya "
+                              "bisa dibaca.");
+        QTest::newRow("change while read-only: no permission")
+            << std::function<void()>([] { throw VaultReadOnlyError(codeOf(EACCES)); })
+            << QStringLiteral("Vault hanya bisa dibaca: sepal tidak punya izin menulis di folder "
+                              "datanya.");
+        QTest::newRow("change while read-only: lock file is a link")
+            << std::function<void()>([] { throw VaultReadOnlyError(codeOf(ELOOP)); })
+            << QStringLiteral("Vault hanya bisa dibaca: vault.lock di folder datanya bukan file "
+                              "biasa; pindahkan file itu.");
+        QTest::newRow("change while read-only: other cause")
+            << std::function<void()>([] { throw VaultReadOnlyError(codeOf(ENOLCK)); })
+            << QStringLiteral("Vault hanya bisa dibaca: file vault.lock di folder datanya tidak "
+                              "bisa dibuat.");
+        QTest::newRow("saved meanwhile by another window")
+            << std::function<void()>([] { throw VaultChangedError(); })
+            << QStringLiteral("Vault diubah di jendela sepal lain, jadi perubahan ini tidak "
+                              "disimpan. Kunci, lalu buka lagi.");
         QTest::newRow("permission denied")
             << std::function<void()>([] { throw systemError(EACCES); }) << noPermission;
         QTest::newRow("operation not permitted")

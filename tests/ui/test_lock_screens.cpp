@@ -450,8 +450,8 @@ private slots:
         QTest::keyClick(unlock->field()->editor(), Qt::Key_Return);
         QTRY_VERIFY(!unlock->isBusy());
         const QString message = unlock->messageLine()->text();
-        QCOMPARE(message, QStringLiteral("File vault rusak. Simpanan sebelumnya ada di "
-                                         "vault.tesk.bak di folder data sepal."));
+        QCOMPARE(message, QStringLiteral("File vault rusak dan tidak ada cadangannya. Pulihkan "
+                                         "vault.tesk dari salinanmu sendiri."));
         QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);
         QVERIFY(unlock->field()->text().isEmpty());
         QVERIFY(unlock->field()->hasEditorFocus());
@@ -505,8 +505,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&shell));
         auto *unlock = qobject_cast<UnlockScreen *>(shell.currentScreen());
         QTRY_COMPARE(unlock->messageLine()->text(),
-                     QStringLiteral("File vault rusak. Simpanan sebelumnya ada di "
-                                    "vault.tesk.bak di folder data sepal."));
+                     QStringLiteral("File vault rusak dan tidak ada cadangannya. Pulihkan "
+                                    "vault.tesk dari salinanmu sendiri."));
         QVERIFY(!unlock->isBusy());
         QVERIFY(!unlock->touchButton()->isLoading());
         QCOMPARE(unlock->messageLine()->color(), AppColors::of(unlock).danger);

@@ -11,11 +11,9 @@ using sepal::test::TestVault;
 
 namespace {
 
-const QString foundPrefix = QStringLiteral("Cadangan vault sebelumnya ditemukan dan disimpan di ");
-
-// The setup screen's sentence about a kept backup, without the breaks that let its path wrap.
-std::optional<QString> backupSentence(const AppShell &shell) {
-    const auto *label = shell.findChild<ThemedLabel *>(QStringLiteral("setAsideBackup"));
+// The setup screen's sentence about a kept file, without the breaks that let its path wrap.
+std::optional<QString> asideSentence(const AppShell &shell) {
+    const auto *label = shell.findChild<ThemedLabel *>(QStringLiteral("setAsideFile"));
     if (!label)
         return std::nullopt;
     return label->text().remove(QChar(0x200B));
@@ -26,19 +24,33 @@ std::optional<QString> backupSentence(const AppShell &shell) {
 class TestLoneBackup : public QObject {
     Q_OBJECT
 private slots:
-    void setupTellsWhereTheEarlierBackupWent() {
+    void setupTellsWhereTheEarlierFileWent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("backup") << QStringLiteral("vault.tesk.bak")
+                                << QStringLiteral(
+                                       "Cadangan vault sebelumnya ditemukan dan disimpan di ");
+        QTest::newRow("temporary file")
+            << QStringLiteral("vault.tesk.tmp")
+            << QStringLiteral("Simpanan vault yang belum selesai ditemukan dan disimpan di ");
+    }
+
+    void setupTellsWhereTheEarlierFileWent() {
+        QFETCH(QString, name);
+        QFETCH(QString, prefix);
         TestVault vault;
-        QFile backup(vault.dir.file(QStringLiteral("vault.tesk.bak")));
-        QVERIFY(backup.open(QIODevice::WriteOnly));
-        QCOMPARE(backup.write("{}"), 2);
-        backup.close();
+        QFile lone(vault.dir.file(name));
+        QVERIFY(lone.open(QIODevice::WriteOnly));
+        QCOMPARE(lone.write("{}"), 2);
+        lone.close();
 
         AppShell shell(*vault.controller);
         vault.init();
         QTRY_COMPARE(shell.currentKey(), QStringLiteral("setup"));
-        const QString aside = vault.controller->setAsideBackup().value_or(QString());
+        QCOMPARE(vault.controller->setAsideFiles().size(), 1);
+        const QString aside = vault.controller->setAsideFiles().first();
         QVERIFY(QFile::exists(aside));
-        QCOMPARE(backupSentence(shell), foundPrefix + aside + '.');
+        QCOMPARE(asideSentence(shell), prefix + aside + '.');
     }
 
     void setupWithoutABackupSaysNothingOfIt() {
@@ -46,7 +58,7 @@ private slots:
         AppShell shell(*vault.controller);
         vault.init();
         QTRY_COMPARE(shell.currentKey(), QStringLiteral("setup"));
-        QCOMPARE(backupSentence(shell), std::nullopt);
+        QCOMPARE(asideSentence(shell), std::nullopt);
     }
 };
 

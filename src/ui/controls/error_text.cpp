@@ -1,6 +1,7 @@
 #include "ui/controls/error_text.h"
 
 #include "core/crypto.h"
+#include "core/vault_controller.h"
 #include "core/vault_lock.h"
 
 #include <cerrno>
@@ -12,8 +13,49 @@ namespace sepal {
 
 namespace {
 
+bool isSystemCode(const std::error_code &code) {
+    return code.category() == std::generic_category() || code.category() == std::system_category();
+}
+
+// The vault lock's file is there but is no plain file of its own.
+bool isUnfitLockFile(const std::error_code &code) {
+    if (!isSystemCode(code))
+        return false;
+    switch (code.value()) {
+    case EISDIR:
+    case ELOOP:
+    case EMLINK:
+    case EINVAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString readOnlyReason(const std::error_code &code) {
+    if (isUnfitLockFile(code))
+        return QStringLiteral("vault.lock di folder datanya bukan file biasa; pindahkan file itu.");
+    if (isSystemCode(code)) {
+        switch (code.value()) {
+        case EROFS:
+            return QStringLiteral("folder datanya ada di disk yang hanya bisa dibaca.");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sepal tidak punya izin menulis di folder datanya.");
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return QStringLiteral("disk folder datanya penuh.");
+        default:
+            break;
+        }
+    }
+    return QStringLiteral("file vault.lock di folder datanya tidak bisa dibuat.");
+}
+
 std::optional<QString> forSystemError(const std::error_code &code) {
-    if (code.category() != std::generic_category() && code.category() != std::system_category())
+    if (!isSystemCode(code))
         return std::nullopt;
     switch (code.value()) {
     case EACCES:
@@ -37,6 +79,16 @@ std::optional<QString> forSystemError(const std::error_code &code) {
         return QStringLiteral("File vault tidak ditemukan. Tutup sepal, lalu buka lagi.");
     case EIO:
         return QStringLiteral("Disk gagal membaca atau menulis. Periksa disknya, lalu coba lagi.");
+    case EISDIR:
+        return QStringLiteral("Ada folder di tempat file vault di folder data sepal. Pindahkan "
+                              "folder itu, lalu coba lagi.");
+    case ELOOP:
+        return QStringLiteral("Ada tautan yang berputar di folder data sepal. Hapus tautan itu, "
+                              "lalu coba lagi.");
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return QStringLiteral("Disk folder data sepal tidak mendukung langkah ini. Pindahkan "
+                              "folder data ke disk lain, lalu coba lagi.");
     default:
         return std::nullopt;
     }
@@ -44,10 +96,28 @@ std::optional<QString> forSystemError(const std::error_code &code) {
 
 } // namespace
 
+QString readOnlyMessage(const std::error_code &reason) {
+    return QStringLiteral("Vault hanya bisa dibaca: ") + readOnlyReason(reason);
+}
+
 QString userMessage(const std::exception &error) {
+    if (const auto *damaged = dynamic_cast<const DamagedVaultError *>(&error))
+        return damaged->backupExists()
+                   ? QStringLiteral("File vault rusak. Ganti dengan cadangannya, vault.tesk.bak "
+                                    "di folder data sepal.")
+                   : QStringLiteral("File vault rusak dan tidak ada cadangannya. Pulihkan "
+                                    "vault.tesk dari salinanmu sendiri.");
     if (dynamic_cast<const FormatError *>(&error))
-        return QStringLiteral("File vault rusak. Simpanan sebelumnya ada di vault.tesk.bak di "
-                              "folder data sepal.");
+        return QStringLiteral("File vault rusak. Periksa vault.tesk di folder data sepal.");
+    if (const auto *readOnly = dynamic_cast<const VaultReadOnlyError *>(&error))
+        return readOnlyMessage(readOnly->code());
+    if (dynamic_cast<const VaultChangedError *>(&error))
+        return QStringLiteral("Vault diubah di jendela sepal lain, jadi perubahan ini tidak "
+                              "disimpan. Kunci, lalu buka lagi.");
+    if (const auto *lock = dynamic_cast<const VaultLockError *>(&error);
+        lock && isUnfitLockFile(lock->code()))
+        return QStringLiteral("vault.lock di folder data sepal bukan file biasa. Pindahkan file "
+                              "itu, lalu coba lagi.");
     if (dynamic_cast<const VaultInUseError *>(&error))
         return QStringLiteral("sepal sudah terbuka di jendela lain. Tutup jendela itu, lalu coba "
                               "lagi.");

@@ -3,6 +3,7 @@
 #include "ui/controls/about_dialog.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/copy_confirmed.h"
+#include "ui/controls/error_text.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/toast.h"
 #include "ui/screens/entry_editor.h"
@@ -106,6 +107,10 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
     connect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
     connect(&_controller, &VaultController::saveFailed, this,
             [this] { showToast(this, saveFailedNotice); });
+    connect(&_controller, &VaultController::changeRefused, this, [this] {
+        if (const std::optional<std::error_code> &reason = _controller.readOnlyReason())
+            showToast(this, readOnlyMessage(*reason));
+    });
 
     _idle.setSingleShot(true);
     _idle.setTimerType(Qt::PreciseTimer);
@@ -144,6 +149,8 @@ void HomeScreen::_refresh() {
         _idle.stop();
         return;
     }
+    const std::optional<std::error_code> &readOnly = _controller.readOnlyReason();
+    _sidebar->setNotice(readOnly ? readOnlyMessage(*readOnly) : QString());
     EntryListModel *model = _list->model();
     if (!model->holds(_controller.entries()))
         _list->setEntries(_controller.entries());

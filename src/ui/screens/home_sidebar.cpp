@@ -194,6 +194,13 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     column->addWidget(_items[int(Section::generator)]);
     column->addStretch(1);
 
+    _notice = new ThemedLabel(QString(), &AppColors::warning, 12, this);
+    _notice->setObjectName(QStringLiteral("sidebarNotice"));
+    _notice->setWordWrap(true);
+    _notice->setContentsMargins(10, 0, 6, 10);
+    _notice->hide();
+    column->addWidget(_notice);
+
     _bannerSlot = new QVBoxLayout;
     _bannerSlot->setContentsMargins(0, 0, 0, 10);
     column->addLayout(_bannerSlot);
@@ -234,6 +241,11 @@ void HomeSidebar::setUpdate(const std::optional<AppUpdate> &update) {
         return;
     _banner = new UpdateBanner(*update, this);
     _bannerSlot->addWidget(_banner);
+}
+
+void HomeSidebar::setNotice(const QString &text) {
+    _notice->setText(text);
+    _notice->setVisible(!text.isEmpty());
 }
 
 QWidget *HomeSidebar::item(Section section) const {

@@ -3,6 +3,7 @@
 #include "core/app_info.h"
 #include "ui/screens/home_screen.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <array>
@@ -26,6 +27,9 @@ public:
     void setSection(Section section);
     void setCounts(int all, int favorites, int flagged);
     void setUpdate(const std::optional<AppUpdate> &update);
+    // A standing line above the banner; hidden while empty.
+    void setNotice(const QString &text);
+    QLabel *notice() const { return _notice; }
 
     // The item of a section, the lock item, the banner (null while no update is known).
     QWidget *item(Section section) const;
@@ -47,6 +51,7 @@ private:
     std::array<QWidget *, sections.size()> _items{};
     QWidget *_lock;
     QWidget *_banner = nullptr;
+    QLabel *_notice;
     QVBoxLayout *_bannerSlot;
     DeveloperMark *_maker;
 };

@@ -45,13 +45,14 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
                                          "perangkat ini."),
                           &AppColors::textMuted, 13, column),
               8);
-    // The backup of an earlier vault was moved aside at start-up; the user should know where.
-    if (const std::optional<QString> aside = _controller.setAsideBackup()) {
-        auto *found =
-            centredText(QStringLiteral("Cadangan vault sebelumnya ditemukan dan disimpan di %1.")
-                            .arg(wrappablePath(*aside)),
-                        &AppColors::warning, 12, column);
-        found->setObjectName(QStringLiteral("setAsideBackup"));
+    // Files of an earlier vault were moved aside at start-up; the user should know where.
+    for (const QString &aside : _controller.setAsideFiles()) {
+        const QString text =
+            aside.contains(QStringLiteral(".tmp-"))
+                ? QStringLiteral("Simpanan vault yang belum selesai ditemukan dan disimpan di %1.")
+                : QStringLiteral("Cadangan vault sebelumnya ditemukan dan disimpan di %1.");
+        auto *found = centredText(text.arg(wrappablePath(aside)), &AppColors::warning, 12, column);
+        found->setObjectName(QStringLiteral("setAsideFile"));
         card->add(found, 12);
     }
 
