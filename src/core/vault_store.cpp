@@ -4,6 +4,8 @@
 #include "json_document.h"
 #include "worker.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -172,6 +174,19 @@ VaultStore::VaultStore(std::function<QString()> baseDirectory)
     : _baseDirectory(std::move(baseDirectory)) {}
 
 QString VaultStore::defaultDirectory() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The base-directory rules say a relative XDG_DATA_HOME is to be ignored; the toolkit would
+    // put the vault below the working directory instead.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty() && QDir::isRelativePath(dataHome)) {
+        QString path = QDir::homePath() + QStringLiteral("/.local/share");
+        for (const QString &part :
+             {QCoreApplication::organizationName(), QCoreApplication::applicationName()})
+            if (!part.isEmpty())
+                path += u'/' + part;
+        return path;
+    }
+#endif
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 

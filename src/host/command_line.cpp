@@ -14,7 +14,17 @@ QString usage() {
                           "\n"
                           "Opsi:\n"
                           "  -h, --help     Tampilkan bantuan ini lalu keluar.\n"
-                          "  -v, --version  Tampilkan versi lalu keluar.\n");
+                          "  -v, --version  Tampilkan versi lalu keluar.\n"
+                          "\n"
+                          "Kode keluar: 0 setelah jendela ditutup, 1 bila jendela tidak bisa\n"
+                          "dibuat, 2 untuk opsi yang tidak dikenal.\n");
+}
+
+bool isKnown(const QString &argument) {
+    for (const char *known : {"--help", "-h", "--version", "-v"})
+        if (argument == QLatin1String(known))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -27,6 +37,16 @@ std::optional<QString> informationRequested(const QStringList &arguments) {
         if (argument == QLatin1String("--version") || argument == QLatin1String("-v")) {
             return QStringLiteral("sepal %1\n").arg(programVersion());
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> unknownOption(const QStringList &arguments) {
+    for (const QString &argument : arguments.mid(1)) {
+        if (!isKnown(argument))
+            return QStringLiteral("sepal: opsi tidak dikenal: %1\n"
+                                  "Ketik \"sepal --help\" untuk melihat opsi yang ada.\n")
+                .arg(argument);
     }
     return std::nullopt;
 }

@@ -11,6 +11,7 @@ int main(int argc, char *argv[]) {
 #include "command_line.h"
 #include "core/app_info.h"
 #include "core/process_hardening.h"
+#include "display_guard.h"
 #include "early_keys.h"
 #include "linux/linux_host.h"
 #include "linux/window_activation.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[]) {
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -51,7 +53,14 @@ int main(int argc, char *argv[]) {
 
     // Read before Qt starts: its display plug-ins take these variables out of the environment.
     const QByteArray launchToken = activationToken();
+    auto displayGuard = std::make_unique<sepal::DisplayGuard>();
     QApplication application(argc, argv);
+    displayGuard.reset();
+    // Only once the toolkit has taken out the options that are its own.
+    if (const auto unknown = sepal::unknownOption(QCoreApplication::arguments())) {
+        std::fputs(unknown->toLocal8Bit().constData(), stderr);
+        return sepal::unknownOptionExitCode;
+    }
     QApplication::setOrganizationName(QStringLiteral("Lumewright"));
     QApplication::setApplicationName(QStringLiteral("sepal"));
     QApplication::setApplicationVersion(sepal::programVersion());

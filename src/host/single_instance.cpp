@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -68,8 +67,11 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::socketPathForThisUser() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty() || !isPrivateDirectory(runtime)) {
+    // Only the session's own runtime directory: the toolkit's stand-in for a missing one,
+    // "/tmp/runtime-$USER", is shared by every session of the user and may be anyone's. Without
+    // it the program runs unguarded, and the vault lock still keeps a second copy from writing.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || QDir::isRelativePath(runtime) || !isPrivateDirectory(runtime)) {
         return {};
     }
     return QDir(runtime).filePath(

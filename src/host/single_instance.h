@@ -29,8 +29,8 @@ public:
     explicit SingleInstance(QString socketPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket in the user's runtime directory, named with the user id; empty when that
-    // directory is missing or open to other users.
+    // The socket in the session's runtime directory ($XDG_RUNTIME_DIR), named with the user id;
+    // empty when that is unset, relative, missing or open to other users.
     static QString socketPathForThisUser();
 
     // Becomes the first start, or hands `activationToken` (the desktop's token that lets a

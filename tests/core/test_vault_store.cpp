@@ -433,6 +433,27 @@ private slots:
         QVERIFY2(VaultStore::defaultDirectory().endsWith("/Lumewright/sepal"),
                  qPrintable(VaultStore::defaultDirectory()));
     }
+
+    // An absolute XDG_DATA_HOME is followed; a relative one is ignored, as the base-directory
+    // rules say, instead of putting the vault below the working directory.
+    void dataHomeMustBeAbsolute_data() {
+        QTest::addColumn<QByteArray>("dataHome");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("absolute") << QByteArray("/srv/data") << "/srv/data/Lumewright/sepal";
+        QTest::newRow("relative") << QByteArray("data")
+                                  << QDir::homePath() + "/.local/share/Lumewright/sepal";
+    }
+    void dataHomeMustBeAbsolute() {
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QString, expected);
+        QCoreApplication::setOrganizationName("Lumewright");
+        QCoreApplication::setApplicationName("sepal");
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome);
+        const QString directory = VaultStore::defaultDirectory();
+        qputenv("XDG_DATA_HOME", before);
+        QCOMPARE(directory, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVaultStore)

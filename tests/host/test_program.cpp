@@ -170,6 +170,46 @@ private slots:
         QVERIFY(!QFile::exists(_socket));
     }
 
+    // One sentence and the exit codes that the usage gives, never an abort.
+    void startsThatCannotGoOnSaySoAndExit_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no display at all")
+            << QStringList() << QString() << 1 << QStringLiteral("tidak ada layar");
+        QTest::newRow("display that is gone")
+            << QStringList() << QStringLiteral(":99999") << 1 << QStringLiteral("tidak ada layar");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << QString()
+                                        << 2 << QStringLiteral("opsi tidak dikenal: --frobnicate");
+    }
+    void startsThatCannotGoOnSaySoAndExit() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        Program sepal(_home->path());
+        QProcessEnvironment environment = sepal.process().processEnvironment();
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (exitCode == 1) {
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            if (!display.isEmpty())
+                environment.insert(QStringLiteral("DISPLAY"), display);
+        }
+        sepal.process().setProcessEnvironment(environment);
+        sepal.process().setArguments(arguments);
+        sepal.process().start();
+        QVERIFY(sepal.process().waitForFinished(10000));
+        QCOMPARE(sepal.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sepal.process().exitCode(), exitCode);
+        const QString errors = QString::fromLocal8Bit(sepal.process().readAllStandardError());
+        QVERIFY2(errors.contains(said), qPrintable(errors));
+        if (exitCode == 1)
+            QCOMPARE(errors.count(u'\n'), 1);
+        QVERIFY(!QFile::exists(_socket));
+    }
+
     void aSecondStartLeavesTheFirstRunning() {
         Program first(_home->path());
         first.process().start();

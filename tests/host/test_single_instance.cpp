@@ -1,6 +1,7 @@
 #include "single_instance.h"
 #include "temp_vault_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -160,6 +161,30 @@ private slots:
         client.connectToServer(_socketPath);
         QVERIFY(client.waitForConnected(2000));
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 5000);
+    }
+
+    // No stand-in such as "/tmp/runtime-$USER", which every session of the user shares.
+    void noUsableRuntimeDirectoryMeansNoSocket_data() {
+        QTest::addColumn<QByteArray>("runtime");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("relative") << QByteArray("runtime") << true;
+        QTest::newRow("missing") << QByteArray("/nonexistent/runtime") << true;
+    }
+    void noUsableRuntimeDirectoryMeansNoSocket() {
+        QFETCH(QByteArray, runtime);
+        QFETCH(bool, set);
+        // A relative path would name this directory.
+        QVERIFY(QDir::setCurrent(_dir.path()));
+        QVERIFY(QDir().mkpath(QStringLiteral("runtime")));
+        QVERIFY(QFile::setPermissions(QStringLiteral("runtime"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (set)
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(SingleInstance::socketPathForThisUser(), QString());
     }
 
     void theUsersSocketLiesInTheRuntimeDirectory() {
