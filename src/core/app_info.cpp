@@ -70,8 +70,16 @@ QString downloadPage(const QString &webHost) {
     return url.toString();
 }
 
+QString updateFeedKey() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
 std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &currentVersion,
-                                        const QString &webHost) {
+                                        const QString &webHost, const QString &platformKey) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -80,10 +88,10 @@ std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &c
     const QJsonValue version = feed.value(QStringLiteral("version"));
     if (!version.isString() || !isNewer(version.toString(), currentVersion))
         return std::nullopt;
-    const QJsonValue windows = feed.value(QStringLiteral("windows"));
-    if (!isTextOrAbsent(windows) || !isTextOrAbsent(feed.value(QStringLiteral("notes"))))
-        return std::nullopt;
-    return AppUpdate{version.toString(), safeDownloadUrl(windows, webHost)};
+    for (const QString &key : {QStringLiteral("windows"), platformKey, QStringLiteral("notes")})
+        if (!isTextOrAbsent(feed.value(key)))
+            return std::nullopt;
+    return AppUpdate{version.toString(), safeDownloadUrl(feed.value(platformKey), webHost)};
 }
 
 QCoro::Task<std::optional<AppUpdate>> checkForUpdate(QString webHost,

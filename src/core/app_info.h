@@ -28,11 +28,17 @@ bool isNewer(const QString &feedVersion, const QString &currentVersion);
 // The maker's download page on `webHost`.
 QString downloadPage(const QString &webHost);
 
+// The feed's key for this platform's download address: "windows" in the Windows build, "linux"
+// elsewhere, so that the banner never leads a Linux user to a Windows installer.
+QString updateFeedKey();
+
 // Reads an update feed's body: the newer version it offers over `currentVersion`, or none for
-// an older or equal version or a body that is not a valid feed. The download address is always
-// an https address; an unusable one falls back to the download page on `webHost`.
+// an older or equal version or a body that is not a valid feed. The download address is the
+// value of `platformKey`, always an https address; a missing or unusable one falls back to the
+// download page on `webHost`.
 std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &currentVersion,
-                                        const QString &webHost);
+                                        const QString &webHost,
+                                        const QString &platformKey = updateFeedKey());
 
 // Asks the feed "/latest.json" on `webHost` whether a newer version than this program exists.
 // Never fails: no network, a slow or odd answer, or no newer version all give none.

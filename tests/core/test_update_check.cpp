@@ -7,6 +7,8 @@
 using namespace std::chrono_literals;
 using sepal::checkForUpdate;
 using sepal::isNewer;
+using sepal::readUpdateFeed;
+using sepal::updateFeedKey;
 using Server = sepal::test::LoopbackHttpServer;
 using sepal::test::headersOf;
 using sepal::test::neutralHeaders;
@@ -57,29 +59,30 @@ private slots:
         QTest::addColumn<QByteArray>("feed");
         QTest::addColumn<QString>("version"); // empty: no update
         QTest::addColumn<QString>("url");     // empty: the maker's download page
-        QTest::newRow("newer, with windows")
-            << QByteArray(R"({"version":"1.2.0+5","windows":"https://dl.example/sepal.exe",)"
-                          R"("notes":"Fixes","other":[1]})")
+        QTest::newRow("newer, with the address for this platform")
+            << "{\"version\":\"1.2.0+5\",\"" + updateFeedKey().toUtf8() +
+                   "\":\"https://dl.example/sepal.pkg\",\"notes\":\"Fixes\",\"other\":[1]}"
             << "1.2.0+5"
-            << "https://dl.example/sepal.exe";
-        QTest::newRow("newer, without windows") << QByteArray(R"({"version":"1.0.1"})") << "1.0.1"
+            << "https://dl.example/sepal.pkg";
+        QTest::newRow("newer, without windows") << QByteArray("{\"version\":\"1.0.1\"}") << "1.0.1"
                                                 << "";
         QTest::newRow("newer, windows null")
-            << QByteArray(R"({"version":"1.0.1","windows":null,"notes":null})") << "1.0.1"
+            << QByteArray("{\"version\":\"1.0.1\",\"windows\":null,\"notes\":null}") << "1.0.1"
             << "";
-        QTest::newRow("same version") << QByteArray(R"({"version":"1.0.0+9"})") << ""
+        QTest::newRow("same version") << QByteArray("{\"version\":\"1.0.0+9\"}") << ""
                                       << "";
-        QTest::newRow("version a number") << QByteArray(R"({"version":2})") << ""
+        QTest::newRow("version a number") << QByteArray("{\"version\":2}") << ""
                                           << "";
-        QTest::newRow("no version") << QByteArray(R"({"windows":"https://x.example"})") << ""
+        QTest::newRow("no version") << QByteArray("{\"windows\":\"https://x.example\"}") << ""
                                     << "";
-        QTest::newRow("notes a number") << QByteArray(R"({"version":"2.0.0","notes":5})") << ""
+        QTest::newRow("notes a number") << QByteArray("{\"version\":\"2.0.0\",\"notes\":5}") << ""
                                         << "";
-        QTest::newRow("notes an object") << QByteArray(R"({"version":"2.0.0","notes":{}})") << ""
+        QTest::newRow("notes an object") << QByteArray("{\"version\":\"2.0.0\",\"notes\":{}}") << ""
                                          << "";
-        QTest::newRow("windows a number") << QByteArray(R"({"version":"2.0.0","windows":1})") << ""
-                                          << "";
-        QTest::newRow("an array") << QByteArray(R"(["1.0.1"])") << ""
+        QTest::newRow("windows a number")
+            << QByteArray("{\"version\":\"2.0.0\",\"windows\":1}") << ""
+            << "";
+        QTest::newRow("an array") << QByteArray("[\"1.0.1\"]") << ""
                                   << "";
         QTest::newRow("not JSON") << QByteArray("<html>") << ""
                                   << "";
@@ -103,6 +106,37 @@ private slots:
         QCOMPARE(server.requests().first().header("User-Agent"), QByteArray("sepal"));
     }
 
+    // Each build leads to its own download; without one for it, to the maker's download page.
+    void downloadAddressFollowsThePlatform_data() {
+        QTest::addColumn<QByteArray>("feed");
+        QTest::addColumn<QString>("platformKey");
+        QTest::addColumn<QString>("url");
+        const QByteArray both =
+            "{\"version\":\"2.0.0\",\"windows\":\"https://dl.example/sepal.exe\","
+            "\"linux\":\"https://dl.example/linux\"}";
+        QTest::newRow("windows, both given") << both << "windows"
+                                             << "https://dl.example/sepal.exe";
+        QTest::newRow("linux, both given") << both << "linux"
+                                           << "https://dl.example/linux";
+        QTest::newRow("linux, only windows given")
+            << QByteArray("{\"version\":\"2.0.0\",\"windows\":\"https://dl.example/sepal.exe\"}")
+            << "linux"
+            << "https://maker.example/#download";
+        QTest::newRow("windows, only linux given")
+            << QByteArray("{\"version\":\"2.0.0\",\"linux\":\"https://dl.example/linux\"}")
+            << "windows"
+            << "https://maker.example/#download";
+    }
+    void downloadAddressFollowsThePlatform() {
+        QFETCH(QByteArray, feed);
+        QFETCH(QString, platformKey);
+        QFETCH(QString, url);
+        const auto update = readUpdateFeed(feed, QStringLiteral("1.0.0"),
+                                           QStringLiteral("https://maker.example"), platformKey);
+        QVERIFY(update);
+        QCOMPARE(update->downloadUrl, url);
+    }
+
     void onlyAWebAddressIsOffered_data() {
         QTest::addColumn<QString>("windows");
         QTest::newRow("file") << "file:///C:/Windows/System32/calc.exe";
@@ -114,7 +148,8 @@ private slots:
     void onlyAWebAddressIsOffered() {
         QFETCH(QString, windows);
         Server server;
-        const QByteArray feed = R"({"version":"3.0.0","windows":")" + windows.toUtf8() + "\"}";
+        const QByteArray feed = "{\"version\":\"3.0.0\",\"" + updateFeedKey().toUtf8() + "\":\"" +
+                                windows.toUtf8() + "\"}";
         server.respondWith({200, feed, "application/json"});
         const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl()));
         QVERIFY(result);
@@ -123,8 +158,9 @@ private slots:
 
     void aWebAddressIsOfferedInItsNormalForm() {
         Server server;
-        server.respondWith({200, R"({"version":"3.0.0","windows":"hTtps://dl.example/sepal.exe"})",
-                            "application/json"});
+        const QByteArray feed = "{\"version\":\"3.0.0\",\"" + updateFeedKey().toUtf8() +
+                                "\":\"hTtps://dl.example/sepal.exe\"}";
+        server.respondWith({200, feed, "application/json"});
         const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl()));
         QVERIFY(result);
         QCOMPARE(result->downloadUrl, QStringLiteral("https://dl.example/sepal.exe"));
@@ -142,7 +178,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, delayMs);
         Server server;
-        Server::Response response{status, R"({"version":"9.0.0"})"};
+        Server::Response response{status, "{\"version\":\"9.0.0\"}"};
         response.delay = std::chrono::milliseconds(delayMs);
         server.respondWith(response);
         QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl(), 300ms)), std::nullopt);
@@ -150,7 +186,7 @@ private slots:
 
     void aBodyTrickledPastTheLimitGivesNone() {
         Server server;
-        Server::Response response{200, R"({"version":"9.0.0"})"};
+        Server::Response response{200, "{\"version\":\"9.0.0\"}"};
         response.pieceSize = 2;
         response.pieceDelay = 50ms;
         server.respondWith(response);
@@ -161,7 +197,7 @@ private slots:
         Server server;
         server.setHandler([&server](const Server::Request &request) -> Server::Response {
             if (request.target == "/moved.json")
-                return {200, R"({"version":"9.0.0"})", "application/json"};
+                return {200, "{\"version\":\"9.0.0\"}", "application/json"};
             return {
                 302, {}, "text/plain", {{"Location", server.baseUrl().toUtf8() + "/moved.json"}}};
         });
@@ -180,7 +216,7 @@ private slots:
     void theFeedSizeIsCapped() {
         QFETCH(int, size);
         QFETCH(bool, read);
-        QByteArray feed = R"({"version":"9.0.0"})";
+        QByteArray feed = "{\"version\":\"9.0.0\"}";
         feed.append(QByteArray(size - feed.size(), ' '));
         Server server;
         server.respondWith({200, feed, "application/json"});
@@ -189,7 +225,7 @@ private slots:
 
     void sendsOnlyItsOwnHeaders() {
         Server server;
-        server.respondWith({200, R"({"version":"0.1.0"})", "application/json"});
+        server.respondWith({200, "{\"version\":\"0.1.0\"}", "application/json"});
         QCOMPARE(sepal::test::awaitTask(checkForUpdate(server.baseUrl())), std::nullopt);
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(headersOf(server.requests().first()), neutralHeaders({{"User-Agent", "sepal"}}));
@@ -198,7 +234,7 @@ private slots:
     // A timer may fire up to 5 % early; an answer at 95 % of the limit must still count.
     void anAnswerJustInsideTheLimitCounts() {
         Server server;
-        Server::Response late{200, R"({"version":"9.0.0"})", "application/json"};
+        Server::Response late{200, "{\"version\":\"9.0.0\"}", "application/json"};
         late.delay = 2850ms;
         server.respondWith(late);
         const auto result = sepal::test::awaitTask(checkForUpdate(server.baseUrl(), 3000ms));
