@@ -4,8 +4,11 @@
 
 #include <QCoro/QCoroSignal>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace sepal {
 
@@ -25,8 +28,14 @@ signals:
     void done();
 };
 
+QString &lastPickedFolder() {
+    static QString folder;
+    return folder;
+}
+
 QCoro::Task<QString> pickWithFileDialog(QWidget *parent, QString filter) {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent ? parent->window() : nullptr, QString(), fileDialogFolder());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(filter);
@@ -45,6 +54,8 @@ QCoro::Task<QString> pickWithFileDialog(QWidget *parent, QString filter) {
     const QString picked =
         dialog->result() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     dialog->deleteLater();
+    if (!picked.isEmpty())
+        lastPickedFolder() = QFileInfo(picked).absolutePath();
     co_return picked;
 }
 
@@ -88,6 +99,16 @@ void openUrl(const QUrl &url) {
 
 void setUrlOpener(std::function<void(const QUrl &)> opener) {
     urlOpener() = std::move(opener);
+}
+
+QString fileDialogFolder() {
+    const QString last = lastPickedFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
+        return downloads;
+    return QDir::homePath();
 }
 
 QCoro::Task<QString> pickFile(QWidget *parent, QString filter) {

@@ -40,6 +40,9 @@ void setUrlOpener(std::function<void(const QUrl &)> opener);
 // the picker; an empty one restores the file dialog.
 using FilePicker = std::function<QCoro::Task<QString>(QWidget *parent, QString filter)>;
 QCoro::Task<QString> pickFile(QWidget *parent, QString filter);
+// Where the file dialog opens: the folder last picked from in this run, else the user's
+// Downloads folder, where browsers save their exports, else the home folder.
+QString fileDialogFolder();
 void setFilePicker(FilePicker picker);
 
 } // namespace sepal
