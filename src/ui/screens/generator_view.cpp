@@ -4,6 +4,7 @@
 #include "ui/controls/app_switch.h"
 #include "ui/controls/box_painter.h"
 #include "ui/controls/copy_confirmed.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/secret_text_edit.h"
 #include "ui/controls/strength_meter.h"
@@ -54,7 +55,7 @@ public:
     Segmented(QStringList labels, QWidget *parent) : QWidget(parent), _labels(std::move(labels)) {
         setFixedHeight(36);
         setCursor(Qt::PointingHandCursor);
-        setFont(uiFont(13, QFont::Medium));
+        setFont(uiFont(tokens::textBody, QFont::Medium));
         // Each segment is also a radio button for the keyboard and assistive technology; the
         // track paints them.
         for (qsizetype i = 0; i < _labels.size(); ++i) {
@@ -243,11 +244,11 @@ class SliderRow : public QWidget {
 public:
     SliderRow(const QString &label, int minimum, int maximum, QWidget *parent)
         : QWidget(parent), _slider(new Slider(this)),
-          _number(new ThemedLabel(QString(), &AppColors::text, 13, this)) {
+          _number(new ThemedLabel(QString(), &AppColors::text, tokens::textBody, this)) {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(16);
-        auto *name = new ThemedLabel(label, &AppColors::text, 13, this);
+        row->setSpacing(tokens::space16);
+        auto *name = new ThemedLabel(label, &AppColors::text, tokens::textBody, this);
         name->setFixedWidth(96);
         _slider->setAccessibleName(label);
         _slider->setRange(minimum, maximum);
@@ -292,7 +293,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new ThemedLabel(label, &AppColors::text, 13, this), 1);
+        row->addWidget(new ThemedLabel(label, &AppColors::text, tokens::textBody, this), 1);
         _switch->setAccessibleName(label);
         row->addWidget(_switch);
         connect(_switch, &AppSwitch::clicked, this, [this](bool on) {
@@ -394,28 +395,28 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
     page->fill(this);
     QVBoxLayout *column = page->column();
 
-    column->addWidget(new ThemedLabel(QStringLiteral("Generator"), &AppColors::text, 20,
-                                      columnWidget, QFont::DemiBold));
+    column->addWidget(new ThemedLabel(QStringLiteral("Generator"), &AppColors::text,
+                                      tokens::textHeading, columnWidget, QFont::DemiBold));
     column->addSpacing(6);
     auto *explanation =
         new ThemedLabel(QStringLiteral("Password acak untuk akun baru, atau "
                                        "passphrase yang mudah diingat dan diketik."),
-                        &AppColors::textMuted, 13, columnWidget);
+                        &AppColors::textMuted, tokens::textBody, columnWidget);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
-    column->addSpacing(24);
+    column->addSpacing(tokens::space24);
 
     _segmented =
         new Segmented({QStringLiteral("Acak"), QStringLiteral("Passphrase")}, columnWidget);
     _segmented->setOnSelect(
         [this](int index) { _setMode(index == 0 ? Mode::password : Mode::passphrase); });
     column->addWidget(_segmented);
-    column->addSpacing(16);
+    column->addSpacing(tokens::space16);
 
     auto *box = new ValueBox(columnWidget);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(18, 16, 12, 16);
-    boxRow->setSpacing(4);
+    boxRow->setSpacing(tokens::space4);
     _valueText = new ValueText(box);
     // Copying a selection of it is copying a secret.
     _valueText->setSecretCopy([this](const QString &selected) {
@@ -432,11 +433,11 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
                       QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik"));
     });
     boxRow->addWidget(_valueText, 1, Qt::AlignVCenter);
-    boxRow->addSpacing(8);
+    boxRow->addSpacing(tokens::space8);
     boxRow->addWidget(_regenerateButton, 0, Qt::AlignVCenter);
     boxRow->addWidget(_copyButton, 0, Qt::AlignVCenter);
     column->addWidget(box);
-    column->addSpacing(12);
+    column->addSpacing(tokens::space12);
 
     _meter = new StrengthMeter(columnWidget);
     column->addWidget(_meter);
@@ -452,7 +453,7 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
         _regenerate();
     });
     options->addWidget(_lengthRow);
-    options->addSpacing(12);
+    options->addSpacing(tokens::space12);
     const auto addSwitch = [&](const QString &label, bool GeneratorView::*option) {
         auto *row = new SwitchRow(label, _passwordOptions);
         row->setOnChange([this, option](bool value) {

@@ -4,6 +4,7 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/box_painter.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/role_icon.h"
 #include "ui/controls/scroll_page.h"
@@ -120,7 +121,8 @@ public:
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(2);
         column->addWidget(_count);
-        auto *label = new ThemedLabel(issueLabel(issue), &AppColors::textMuted, 12, this);
+        auto *label =
+            new ThemedLabel(issueLabel(issue), &AppColors::textMuted, tokens::textSmall, this);
         label->setWordWrap(true);
         column->addWidget(label);
         column->addStretch(1);
@@ -160,18 +162,18 @@ HealthView::HealthView(VaultController &controller,
     page->fill(this);
     QVBoxLayout *column = page->column();
 
-    column->addWidget(new ThemedLabel(QStringLiteral("Kesehatan vault"), &AppColors::text, 20,
-                                      columnWidget, QFont::DemiBold));
+    column->addWidget(new ThemedLabel(QStringLiteral("Kesehatan vault"), &AppColors::text,
+                                      tokens::textHeading, columnWidget, QFont::DemiBold));
     column->addSpacing(6);
     auto *lead = new ThemedLabel(QStringLiteral("Perbaiki dari yang paling berisiko. Beberapa "
                                                 "akun per minggu sudah cukup."),
-                                 &AppColors::textMuted, 13, columnWidget);
+                                 &AppColors::textMuted, tokens::textBody, columnWidget);
     lead->setWordWrap(true);
     column->addWidget(lead);
     column->addSpacing(20);
 
     auto *scoreRow = new QHBoxLayout;
-    scoreRow->setSpacing(12);
+    scoreRow->setSpacing(tokens::space12);
     _score = new ScoreLine(columnWidget);
     _breachButton = new AppButton(QString(), ButtonKind::secondary, columnWidget);
     connect(_breachButton, &AppButton::clicked, this, [this] { _checkBreaches(); });
@@ -183,26 +185,26 @@ HealthView::HealthView(VaultController &controller,
     column->addSpacing(14);
     _bar = new ScoreBar(columnWidget);
     column->addWidget(_bar);
-    column->addSpacing(12);
+    column->addSpacing(tokens::space12);
     auto *note = new ThemedLabel(
         QStringLiteral("Cek kebocoran memakai Have I Been Pwned. Hanya 5 karakter awal hash "
                        "SHA-1 yang dikirim; password tidak pernah meninggalkan perangkat ini."),
-        &AppColors::textFaint, 12, columnWidget);
+        &AppColors::textFaint, tokens::textSmall, columnWidget);
     note->setWordWrap(true);
     column->addWidget(note);
-    column->addSpacing(24);
+    column->addSpacing(tokens::space24);
 
     auto *cards = new QHBoxLayout;
-    cards->setSpacing(12);
+    cards->setSpacing(tokens::space12);
     for (std::size_t i = 0; i < cardIssues.size(); ++i) {
         _cards[i] = new StatCard(cardIssues[i], columnWidget);
         cards->addWidget(_cards[i], 1);
     }
     column->addLayout(cards);
-    column->addSpacing(32);
+    column->addSpacing(tokens::space32);
 
     _noPasswords = new ThemedLabel(QStringLiteral("Belum ada password di vault."),
-                                   &AppColors::textMuted, 13, columnWidget);
+                                   &AppColors::textMuted, tokens::textBody, columnWidget);
     column->addWidget(_noPasswords);
 
     _allGood = new QWidget(columnWidget);
@@ -212,7 +214,7 @@ HealthView::HealthView(VaultController &controller,
     goodRow->addWidget(
         new RoleIcon(QStringLiteral("circle-check"), &AppColors::success, 18, _allGood));
     goodRow->addWidget(new ThemedLabel(QStringLiteral("Semua password dalam kondisi baik."),
-                                       &AppColors::textMuted, 13, _allGood),
+                                       &AppColors::textMuted, tokens::textBody, _allGood),
                        1);
     column->addWidget(_allGood);
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/box_painter.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/entry_detail.h"
@@ -45,21 +46,22 @@ public:
         column->setSpacing(0);
         column->addWidget(new KeyBadge(_invitation), 0, Qt::AlignHCenter);
         column->addSpacing(18);
-        auto *heading = new ThemedLabel(QStringLiteral("Simpan password pertamamu"),
-                                        &AppColors::text, 20, _invitation, QFont::DemiBold);
+        auto *heading =
+            new ThemedLabel(QStringLiteral("Simpan password pertamamu"), &AppColors::text,
+                            tokens::textHeading, _invitation, QFont::DemiBold);
         heading->setAlignment(Qt::AlignHCenter);
         column->addWidget(heading);
-        column->addSpacing(8);
+        column->addSpacing(tokens::space8);
         auto *text = new ThemedLabel(
             QStringLiteral("Mulai dari akun terpenting: email utama, bank, dan akun kerja. Atau "
                            "pindahkan semuanya dari Chrome."),
-            &AppColors::textMuted, 13, _invitation);
+            &AppColors::textMuted, tokens::textBody, _invitation);
         text->setAlignment(Qt::AlignHCenter);
         text->setWordWrap(true);
         column->addWidget(text);
-        column->addSpacing(24);
+        column->addSpacing(tokens::space24);
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(tokens::space8);
         auto *add = new AppButton(QStringLiteral("Tambah entri"), ButtonKind::primary, _invitation);
         add->setIcon(QStringLiteral("plus"));
         QObject::connect(add, &QAbstractButton::clicked, add,
@@ -76,7 +78,8 @@ public:
         column->addLayout(buttons);
         outer->addWidget(_invitation, 0, Qt::AlignHCenter);
 
-        _choose = new ThemedLabel(QStringLiteral("Pilih entri"), &AppColors::textMuted, 13, this);
+        _choose = new ThemedLabel(QStringLiteral("Pilih entri"), &AppColors::textMuted,
+                                  tokens::textBody, this);
         _choose->setAlignment(Qt::AlignCenter);
         outer->addWidget(_choose);
         outer->addStretch(1);

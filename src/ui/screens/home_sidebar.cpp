@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_mark.h"
 #include "ui/controls/box_painter.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/tap_button.h"
 #include "ui/controls/themed_label.h"
@@ -69,7 +70,7 @@ protected:
                            iconPixmap(_icon, iconColor, iconSide, devicePixelRatioF()));
         int right = width() - 10;
         if (!_trailing.isEmpty()) {
-            const QFont font = uiFont(12, QFont::Medium);
+            const QFont font = uiFont(tokens::textSmall, QFont::Medium);
             painter.setFont(font);
             painter.setPen(colors.*_trailingRole);
             const int advance = QFontMetrics(font).horizontalAdvance(_trailing);
@@ -77,7 +78,7 @@ protected:
                              Qt::AlignRight | Qt::AlignVCenter, _trailing);
             right -= advance + 8;
         }
-        const QFont font = uiFont(13, _selected ? QFont::DemiBold : QFont::Normal);
+        const QFont font = uiFont(tokens::textBody, _selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(colors.text);
         const int left = 10 + iconSide + 10;
@@ -109,9 +110,9 @@ public:
         texts->setSpacing(1);
         auto *title =
             new ThemedLabel(QStringLiteral("Versi ") + update.version + QStringLiteral(" tersedia"),
-                            &AppColors::text, 12, this, QFont::DemiBold);
+                            &AppColors::text, tokens::textSmall, this, QFont::DemiBold);
         auto *hint = new ThemedLabel(QStringLiteral("Klik untuk mengunduh"), &AppColors::textMuted,
-                                     12, this);
+                                     tokens::textSmall, this);
         for (QWidget *label : {static_cast<QWidget *>(title), static_cast<QWidget *>(hint)}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(label);
@@ -157,8 +158,8 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     header->addWidget(new AppMark(30, this));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(
-        new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, 15, this, QFont::DemiBold));
+    names->addWidget(new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, tokens::textSection,
+                                     this, QFont::DemiBold));
     names->addWidget(new ProductTagline(7, this), 0, Qt::AlignLeft);
     header->addLayout(names, 1);
     column->addLayout(header);

@@ -1,6 +1,7 @@
 #include "ui/screens/import_dialog.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/error_text.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/themed_label.h"
@@ -86,11 +87,11 @@ private:
 
     void addButtons(QVBoxLayout *layout, AppButton *secondary, AppButton *primary) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(tokens::space8);
         row->addStretch();
         row->addWidget(secondary);
         row->addWidget(primary);
-        layout->addSpacing(24);
+        layout->addSpacing(tokens::space24);
         layout->addLayout(row);
     }
 
@@ -102,7 +103,7 @@ private:
     }
 
     ThemedLabel *errorLine(QVBoxLayout *layout) {
-        auto *error = new ThemedLabel(QString(), &AppColors::danger, 12, _page);
+        auto *error = new ThemedLabel(QString(), &AppColors::danger, tokens::textSmall, _page);
         error->setObjectName(QStringLiteral("error"));
         error->setWordWrap(true);
         // The gap above is the label's own margin, so a hidden line leaves none.
@@ -113,11 +114,11 @@ private:
 
     void addStep(QVBoxLayout *layout, int number, const QString &text, QWidget *extra = nullptr) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(tokens::space12);
         row->addWidget(new StepBadge(number, _page), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
-        auto *label = new ThemedLabel(text, &AppColors::text, 13, _page);
+        auto *label = new ThemedLabel(text, &AppColors::text, tokens::textBody, _page);
         label->setWordWrap(true);
         label->setMinimumHeight(22);
         label->setObjectName(QStringLiteral("step%1").arg(number));
@@ -129,30 +130,30 @@ private:
     }
 
     void buildIntro(QVBoxLayout *layout) {
-        layout->addWidget(new ThemedLabel(QStringLiteral("Impor dari Chrome"), &AppColors::text, 15,
-                                          _page, QFont::DemiBold));
+        layout->addWidget(new ThemedLabel(QStringLiteral("Impor dari Chrome"), &AppColors::text,
+                                          tokens::textSection, _page, QFont::DemiBold));
         layout->addSpacing(18);
         // The address on a line of its own, selectable, so it can be copied into Chrome.
         auto *address = new TintedBox(&AppColors::surface, 1.0, _page);
         auto *addressLayout = new QHBoxLayout(address);
         addressLayout->setContentsMargins(8, 4, 8, 4);
         auto *addressText = new ThemedLabel(QString::fromLatin1(chromePasswordSettings),
-                                            &AppColors::text, 12, address);
+                                            &AppColors::text, tokens::textSmall, address);
         addressText->setObjectName(QStringLiteral("chromeAddress"));
         addressText->setFont(monospaceFont(12));
         addressText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         addressText->setCursor(Qt::IBeamCursor);
         addressLayout->addWidget(addressText);
         addStep(layout, 1, QStringLiteral("Buka Chrome, lalu ketik "), address);
-        layout->addSpacing(12);
+        layout->addSpacing(tokens::space12);
         addStep(layout, 2, QStringLiteral("Pilih \"Export passwords\" → \"Download file\""));
-        layout->addSpacing(12);
+        layout->addSpacing(tokens::space12);
         addStep(layout, 3, QStringLiteral("Pilih file .csv yang terunduh di sini"));
         layout->addSpacing(18);
         auto *note = new ThemedLabel(
             QStringLiteral("Juga bisa membaca ekspor CSV dari Safari, Firefox, dan Bitwarden. "
                            "Login yang sudah ada di sepal akan dilewati."),
-            &AppColors::textMuted, 12, _page);
+            &AppColors::textMuted, tokens::textSmall, _page);
         note->setWordWrap(true);
         layout->addWidget(note);
         _errorLine = errorLine(layout);
@@ -168,7 +169,7 @@ private:
         auto *name = new ElidedLabel(QFileInfo(_path).fileName(), _page);
         name->setObjectName(QStringLiteral("fileName"));
         layout->addWidget(name);
-        layout->addSpacing(16);
+        layout->addSpacing(tokens::space16);
 
         auto *boxes = new QHBoxLayout;
         boxes->setSpacing(10);
@@ -187,14 +188,14 @@ private:
             auto *unreadable = new ThemedLabel(
                 QStringLiteral("%1 kode 2FA tidak terbaca; loginnya tetap diimpor tanpa kode itu")
                     .arg(_preview.unreadableTotp),
-                &AppColors::warning, 12, _page);
+                &AppColors::warning, tokens::textSmall, _page);
             unreadable->setObjectName(QStringLiteral("unreadableTotp"));
             unreadable->setWordWrap(true);
-            layout->addSpacing(8);
+            layout->addSpacing(tokens::space8);
             layout->addWidget(unreadable);
         }
         if (!_preview.entries.isEmpty()) {
-            layout->addSpacing(16);
+            layout->addSpacing(tokens::space16);
             layout->addWidget(new ImportPreviewList(_preview.entries, _page));
         }
         _errorLine = errorLine(layout);
@@ -210,17 +211,18 @@ private:
         heading->setSpacing(10);
         heading->addWidget(
             new RoleIcon(QStringLiteral("circle-check"), &AppColors::success, 22, _page));
-        auto *title = new ThemedLabel(QString::number(_imported) + QStringLiteral(" login diimpor"),
-                                      &AppColors::text, 15, _page, QFont::DemiBold);
+        auto *title =
+            new ThemedLabel(QString::number(_imported) + QStringLiteral(" login diimpor"),
+                            &AppColors::text, tokens::textSection, _page, QFont::DemiBold);
         title->setObjectName(QStringLiteral("doneTitle"));
         heading->addWidget(title, 1);
         layout->addLayout(heading);
-        layout->addSpacing(16);
+        layout->addSpacing(tokens::space16);
 
         _notice = new TintedBox(&AppColors::warning, 0.1, _page);
         auto *noticeLayout = new QVBoxLayout(_notice);
         noticeLayout->setContentsMargins(14, 12, 14, 12);
-        _noticeText = new ThemedLabel(QString(), &AppColors::text, 13, _notice);
+        _noticeText = new ThemedLabel(QString(), &AppColors::text, tokens::textBody, _notice);
         _noticeText->setObjectName(QStringLiteral("notice"));
         _noticeText->setWordWrap(true);
         noticeLayout->addWidget(_noticeText);
@@ -230,7 +232,7 @@ private:
             QStringLiteral("Setelah yakin semuanya ada di sepal, hapus juga password di Chrome "
                            "agar tidak tersimpan di dua tempat. Cek menu Kesehatan untuk melihat "
                            "password yang lemah atau dipakai ulang."),
-            &AppColors::textMuted, 12, _page);
+            &AppColors::textMuted, tokens::textSmall, _page);
         advice->setWordWrap(true);
         layout->addWidget(advice);
 

@@ -3,6 +3,7 @@
 // The small painted pieces of the import dialog: step badges, tinted boxes, the count boxes,
 // the elided file name and an icon that follows the theme.
 #include "ui/controls/box_painter.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/role_icon.h"
 #include "ui/controls/themed_label.h"
@@ -94,7 +95,7 @@ inline QWidget *countBox(int count, const QString &label, const QString &name, Q
                                    QFont::DemiBold);
     number->setObjectName(name);
     layout->addWidget(number);
-    layout->addWidget(new ThemedLabel(label, &AppColors::textMuted, 12, box));
+    layout->addWidget(new ThemedLabel(label, &AppColors::textMuted, tokens::textSmall, box));
     return box;
 }
 

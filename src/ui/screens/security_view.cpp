@@ -4,6 +4,7 @@
 #include "ui/controls/app_switch.h"
 #include "ui/controls/box_painter.h"
 #include "ui/controls/confirm_dialog.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/themed_label.h"
@@ -56,12 +57,13 @@ public:
         row->addWidget(new RowIcon(icon, this), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new ThemedLabel(title, &AppColors::text, 13, this, QFont::Medium));
-        _subtitle = new ThemedLabel(subtitle, &AppColors::textMuted, 12, this);
+        texts->addWidget(
+            new ThemedLabel(title, &AppColors::text, tokens::textBody, this, QFont::Medium));
+        _subtitle = new ThemedLabel(subtitle, &AppColors::textMuted, tokens::textSmall, this);
         _subtitle->setWordWrap(true);
         texts->addWidget(_subtitle);
         row->addLayout(texts, 1);
-        _controls->setSpacing(8);
+        _controls->setSpacing(tokens::space8);
         row->addLayout(_controls);
     }
 
@@ -121,17 +123,17 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
     page->fill(this);
     QVBoxLayout *layout = page->column();
 
-    layout->addWidget(
-        new ThemedLabel(QStringLiteral("Keamanan"), &AppColors::text, 20, column, QFont::DemiBold));
-    layout->addSpacing(8);
+    layout->addWidget(new ThemedLabel(QStringLiteral("Keamanan"), &AppColors::text,
+                                      tokens::textHeading, column, QFont::DemiBold));
+    layout->addSpacing(tokens::space8);
     auto *explanation = new ThemedLabel(
         QStringLiteral("PIN membuka vault dengan cepat sampai sepal ditutup (maks. 24 jam). "
                        "Master password tetap diminta setiap sepal dibuka dan setelah 3 kali "
                        "salah PIN."),
-        &AppColors::textMuted, 13, column);
+        &AppColors::textMuted, tokens::textBody, column);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
-    layout->addSpacing(24);
+    layout->addSpacing(tokens::space24);
 
     auto *box = new SettingsBox(column);
     auto *pinRow =
@@ -167,21 +169,21 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
 
     _hint = new ThemedLabel(QStringLiteral("Atur PIN agar tidak perlu mengetik master password "
                                            "setiap vault terkunci."),
-                            &AppColors::textMuted, 12, column);
+                            &AppColors::textMuted, tokens::textSmall, column);
     _hint->setObjectName(QStringLiteral("pinHint"));
     _hint->setWordWrap(true);
     _hint->setContentsMargins(2, 12, 0, 0);
     layout->addWidget(_hint);
-    layout->addSpacing(24);
+    layout->addSpacing(tokens::space24);
 
     auto *lockRow = new QHBoxLayout;
-    lockRow->setSpacing(12);
+    lockRow->setSpacing(tokens::space12);
     _lock = button(QStringLiteral("Kunci & wajibkan master password"), ButtonKind::secondary,
                    column, "lockRequireMaster");
     _lock->setIcon(QStringLiteral("lock"));
     lockRow->addWidget(_lock);
-    lockRow->addWidget(
-        new ThemedLabel(shortcutLabel(QStringLiteral("⌘⇧L")), &AppColors::textFaint, 12, column));
+    lockRow->addWidget(new ThemedLabel(shortcutLabel(QStringLiteral("⌘⇧L")), &AppColors::textFaint,
+                                       tokens::textSmall, column));
     lockRow->addStretch();
     layout->addLayout(lockRow);
 
