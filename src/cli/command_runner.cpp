@@ -12,11 +12,15 @@ namespace sepal::cli {
 
 namespace {
 
-// Every failure becomes its message and exit code here, so the event loop always ends.
-QCoro::Task<> runGuarded(const Command &command, const Context &context, int *exitCode) {
+// Every failure becomes its message and exit code here, so the event loop always ends. The
+// shell's idle limit is kept for the shell, which ends on it.
+QCoro::Task<> runGuarded(const Command &command, const Context &context, int *exitCode,
+                         std::exception_ptr *idle) {
     try {
         co_await command.run(context);
         *exitCode = exitOk;
+    } catch (const InputIdle &) {
+        *idle = std::current_exception();
     } catch (const CliError &error) {
         *exitCode = report(error.code(), QString::fromUtf8(error.what()));
     } catch (const VaultInUseError &) {
@@ -99,7 +103,10 @@ int runCommandLine(const QStringList &words, Session *session, const QString &di
         context.session = session;
     }
     int exitCode = exitFailure;
-    QCoro::waitFor(runGuarded(*command, context, &exitCode));
+    std::exception_ptr idle;
+    QCoro::waitFor(runGuarded(*command, context, &exitCode, &idle));
+    if (idle)
+        std::rethrow_exception(idle);
     return exitCode;
 }
 

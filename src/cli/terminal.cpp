@@ -3,6 +3,7 @@
 #include "core/wipe.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +27,29 @@ void writeBytes(std::FILE *stream, const QByteArray &bytes) {
     std::fflush(stream);
 }
 
+std::optional<std::chrono::milliseconds> idleLimit;
+
+// Whether `fd` has something to read (or has ended) within `limit`.
+bool waitForInput(int fd, std::chrono::milliseconds limit) {
+#ifdef Q_OS_WIN
+    return ::WaitForSingleObject(HANDLE(_get_osfhandle(fd)), DWORD(limit.count())) == WAIT_OBJECT_0;
+#else
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, int(limit.count())) != 0;
+#endif
+}
+
+bool readByte(int fd, char &c) {
+    // Measured from the last byte, so a line typed just before the limit keeps the reader.
+    if (idleLimit && !waitForInput(fd, *idleLimit))
+        throw InputIdle();
+#ifdef Q_OS_WIN
+    return _read(fd, &c, 1) == 1;
+#else
+    return ::read(fd, &c, 1) == 1;
+#endif
+}
+
 // Reads up to a line feed byte by byte, so whatever follows stays for the next read.
 std::optional<QString> readLine(int fd = 0) {
     QByteArray bytes;
@@ -33,11 +57,7 @@ std::optional<QString> readLine(int fd = 0) {
     bytes.reserve(1024);
     bool any = false;
     char c = 0;
-#ifdef Q_OS_WIN
-    while (_read(fd, &c, 1) == 1) {
-#else
-    while (::read(fd, &c, 1) == 1) {
-#endif
+    while (readByte(fd, c)) {
         any = true;
         if (c == '\n')
             break;
@@ -141,10 +161,13 @@ std::optional<QString> askHidden(const QString &prompt, TerminalInput input) {
     DWORD mode = 0;
     ::GetConsoleMode(console, &mode);
     ::SetConsoleMode(console, mode & ~DWORD(ENABLE_ECHO_INPUT));
+    // Also when the idle limit ends the read.
+    const auto restore = qScopeGuard([&] {
+        printErr(QStringLiteral("\n"));
+        ::SetConsoleMode(console, mode);
+    });
     printErr(prompt);
-    std::optional<QString> line = readLine();
-    printErr(QStringLiteral("\n"));
-    ::SetConsoleMode(console, mode);
+    return readLine();
 #else
     const ControllingTerminal terminal;
     promptFd = input == TerminalInput::controlling ? terminal.fd() : STDIN_FILENO;
@@ -159,16 +182,18 @@ std::optional<QString> askHidden(const QString &prompt, TerminalInput input) {
     ::sigaction(SIGQUIT, &onSignal, &previousQuit);
     ::sigaction(SIGTERM, &onSignal, nullptr);
     ::tcsetattr(promptFd, TCSAFLUSH, &quiet);
+    // Also when the idle limit ends the read.
+    const auto restore = qScopeGuard([&] {
+        // The line end, also after Ctrl+D, so a progress line starts below the prompt.
+        printErr(QStringLiteral("\n"));
+        ::tcsetattr(promptFd, TCSANOW, &savedTerminal);
+        ::sigaction(SIGINT, &previousInterrupt, nullptr);
+        ::sigaction(SIGQUIT, &previousQuit, nullptr);
+        ::signal(SIGTERM, SIG_DFL);
+    });
     printErr(prompt);
-    std::optional<QString> line = readLine(promptFd);
-    // The line end, also after Ctrl+D, so a progress line starts below the prompt.
-    printErr(QStringLiteral("\n"));
-    ::tcsetattr(promptFd, TCSANOW, &savedTerminal);
-    ::sigaction(SIGINT, &previousInterrupt, nullptr);
-    ::sigaction(SIGQUIT, &previousQuit, nullptr);
-    ::signal(SIGTERM, SIG_DFL);
+    return readLine(promptFd);
 #endif
-    return line;
 }
 
 std::optional<QString> readStdinLine() {
@@ -200,14 +225,12 @@ QByteArray readStdinAll() {
     return bytes;
 }
 
-bool waitForStdin(int milliseconds) {
-#ifdef Q_OS_WIN
-    return ::WaitForSingleObject(::GetStdHandle(STD_INPUT_HANDLE), DWORD(milliseconds)) ==
-           WAIT_OBJECT_0;
-#else
-    pollfd ready{STDIN_FILENO, POLLIN, 0};
-    return ::poll(&ready, 1, milliseconds) != 0;
-#endif
+InputIdleLimit::InputIdleLimit(std::chrono::milliseconds limit) {
+    idleLimit = limit;
+}
+
+InputIdleLimit::~InputIdleLimit() {
+    idleLimit.reset();
 }
 
 ProgressLine::ProgressLine() : _enabled(stderrIsTerminal()) {}

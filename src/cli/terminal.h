@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace sepal::cli {
@@ -33,8 +34,19 @@ QString askVisible(const QString &prompt);
 std::optional<QString> readStdinLine();
 // The rest of standard input; its bytes are the caller's to zero.
 QByteArray readStdinAll();
-// Whether standard input has something to read (or has ended) within `milliseconds`.
-bool waitForStdin(int milliseconds);
+// What a read of a terminal or of standard input throws when nothing arrived within the idle
+// limit. No std::exception, so a command's handling of its own failures lets it pass.
+struct InputIdle {};
+
+// While it exists, every line read (the shell's commands and the prompts of the commands it
+// runs) throws InputIdle when `limit` passes without a byte of input.
+class InputIdleLimit {
+public:
+    explicit InputIdleLimit(std::chrono::milliseconds limit);
+    ~InputIdleLimit();
+    InputIdleLimit(const InputIdleLimit &) = delete;
+    InputIdleLimit &operator=(const InputIdleLimit &) = delete;
+};
 
 // A line on a terminal's standard error that is rewritten as work goes on and removed when done.
 // Shows nothing when standard error is not a terminal, so scripts see only results.
