@@ -67,6 +67,20 @@ windows-check:
 	@scripts/install-deps --windows
 	scripts/windows-check build-windows-check $(JOBS)
 
+# The whole sepal for Windows against the libraries of scripts/windows-sdk, built once into a
+# cache outside the repository: the program folder, the zip and the installer in
+# build-windows-cross/. windows-app-check runs the Qt tests and the real program under Wine.
+.PHONY: windows-sdk windows windows-app-check
+windows-sdk:
+	@scripts/install-deps --windows
+	scripts/windows-sdk $(JOBS)
+
+windows: windows-sdk
+	scripts/windows-build build-windows-cross $(JOBS)
+
+windows-app-check: windows
+	scripts/windows-app-check build-windows-cross $(JOBS)
+
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 

@@ -71,6 +71,19 @@ private slots:
         QVERIFY(hexOf(key) == expected);
     }
 
+    // libsodium carries Argon2 code under libargon2's global names. Where the general call binds
+    // to libsodium's copy, it reads the context in another layout and wipes the password.
+    void argon2idReferenceLeavesCallersBuffersAlone() {
+        const QByteArray password = QStringLiteral("pässwort").toUtf8();
+        const QByteArray passwordBefore(password.constData(), password.size());
+        const KdfParams kdf = params(100, 3, 4, QByteArray("8bytesal"));
+        const QByteArray saltBefore(kdf.salt.constData(), kdf.salt.size());
+        const SecretKey key = argon2id::deriveWithReference(password, kdf);
+        QVERIFY(password == passwordBefore);
+        QVERIFY(kdf.salt == saltBefore);
+        QVERIFY(hexOf(key) == "ae07f60efdf095130b63b83086eb6c206a1e451d9b39e67dba46848edfb68c58");
+    }
+
     void argon2idLibrariesAgree_data() {
         QTest::addColumn<int>("memoryKiB");
         QTest::addColumn<int>("iterations");

@@ -17,8 +17,14 @@ function(sepal_add_windows_resources target mark_dir)
     foreach(size 16 24 32 48 64 128 256)
         list(APPEND images ${mark_dir}/${size}x${size}/apps/com.lumewright.sepal.png)
     endforeach()
+    set(pack_icon_command pack_icon)
+    if(CMAKE_CROSSCOMPILING)
+        # Under Wine with a prefix of the build tree's own, never the user's ~/.wine.
+        set(pack_icon_command ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+            WINEDEBUG=-all ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pack_icon>)
+    endif()
     add_custom_command(OUTPUT ${SEPAL_ICON_FILE}
-        COMMAND pack_icon ${SEPAL_ICON_FILE} ${images}
+        COMMAND ${pack_icon_command} ${SEPAL_ICON_FILE} ${images}
         DEPENDS pack_icon ${images}
         COMMENT "Packing the icon of sepal's mark")
     add_custom_target(${target}_icon DEPENDS ${SEPAL_ICON_FILE})
