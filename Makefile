@@ -78,7 +78,7 @@ windows-sdk:
 windows: windows-sdk
 	scripts/windows-build build-windows-cross $(JOBS)
 
-windows-app-check: windows
+windows-app-check: windows build
 	scripts/windows-app-check build-windows-cross $(JOBS)
 
 format:

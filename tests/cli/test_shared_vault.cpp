@@ -77,6 +77,10 @@ private slots:
     // second save left the first as the backup. Without --data-dir the program uses the same
     // per-user directory as the window.
     void vaultOfTheTerminalOpensInTheWindow() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows gives a child process the user's own application-data folder, which no "
+              "variable moves: the test would use the real vault");
+#endif
         Cli cli({});
         const QString directory = cli.home() + "/data/Lumewright/sepal";
         const CliResult created = cli.runRaw({"init", pw}, lines({master}));

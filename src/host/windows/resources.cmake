@@ -12,6 +12,10 @@ function(sepal_add_windows_resources target mark_dir)
 
     if(NOT TARGET pack_icon)
         add_executable(pack_icon ${SEPAL_WINDOWS_DIR}/tools/pack_icon.cpp)
+        if(MINGW)
+            # Runs at build time, where no runtime DLL of the compiler's lies beside it.
+            target_link_options(pack_icon PRIVATE -static)
+        endif()
     endif()
     set(images)
     foreach(size 16 24 32 48 64 128 256)
@@ -21,7 +25,8 @@ function(sepal_add_windows_resources target mark_dir)
     if(CMAKE_CROSSCOMPILING)
         # Under Wine with a prefix of the build tree's own, never the user's ~/.wine.
         set(pack_icon_command ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
-            WINEDEBUG=-all ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pack_icon>)
+            WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pack_icon>)
     endif()
     add_custom_command(OUTPUT ${SEPAL_ICON_FILE}
         COMMAND ${pack_icon_command} ${SEPAL_ICON_FILE} ${images}
