@@ -4,6 +4,10 @@
 #include "ui/home_harness.h"
 #include "vault_fixture.h"
 
+#include "core/otpauth.h"
+#include "core/wipe.h"
+#include "ui/screens/entry_detail_totp.h"
+
 #include "ui/controls/confirm_dialog.h"
 #include "ui/shell/platform.h"
 
@@ -292,6 +296,33 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(copiesInMemory(needles), 0);
+    }
+
+    // The same for a two-factor secret whose code the detail pane showed.
+    void noTotpSecretOutlivesTheHomeScreenAfterALock() {
+        const Secret factor = makeTotpSecret();
+        HomeHarness h(longIdle);
+        {
+            QString pasted = reveal(factor);
+            std::optional<QString> totp = otpauth::normalize(pasted, u"Mail");
+            wipe(pasted);
+            QVERIFY(totp);
+            Entry mail = h.add(QStringLiteral("Mail"), QStringLiteral("ana"), QStringLiteral("pw"));
+            awaitTask(h.controller().upsert(mail.edit({.totp = std::move(*totp)}, h.vault.now)));
+        }
+        h.controller().lock();
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Mail"));
+        auto *row = h.home()->findChild<entry_detail_parts::TotpRow *>();
+        QVERIFY(row && !row->codeText().isEmpty());
+        QVERIFY(copiesInMemory({factor.maskedUtf16}) > 0);
+
+        QPointer<HomeScreen> home = h.home();
+        h.controller().lock();
+        QTRY_VERIFY(!home);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(copiesInMemory({factor.maskedUtf8, factor.maskedUtf16, factor.maskedBytes}), 0);
     }
 
     void theFingerprintNoticeComesOnce() {
