@@ -10,6 +10,8 @@
 
 #include <thread>
 
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace sepal;
@@ -21,13 +23,18 @@ namespace {
 
 const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
 
-// This process's standard input from a pipe that the test writes and never closes, and its
-// standard output and error into files, while the shell runs in it.
+// This process's standard input from a pipe or a terminal that the test writes and never closes,
+// and its standard output and error into files, while the shell runs in it.
 class Redirected {
 public:
-    Redirected() {
+    enum class Input { pipe, terminal };
+
+    explicit Redirected(Input input = Input::pipe) {
         int ends[2];
-        if (::pipe(ends) != 0 || !_out.open() || !_err.open())
+        const bool opened = input == Input::pipe
+                                ? ::pipe(ends) == 0
+                                : ::openpty(&ends[1], &ends[0], nullptr, nullptr, nullptr) == 0;
+        if (!opened || !_out.open() || !_err.open())
             qFatal("cannot redirect the shell's input and output");
         _writeEnd = ends[1];
         for (int fd : {0, 1, 2})
@@ -156,6 +163,24 @@ private slots:
         QCOMPARE(status, 0);
         QCOMPARE(io.out().count('\n'), 3);
         QVERIFY2(elapsed >= 1200 + 1000, QByteArray::number(elapsed));
+        QVERIFY(shell.session.key.empty());
+    }
+
+    // A hidden prompt that the limit ends gives the terminal its echo back.
+    void hiddenPromptEndsWithEcho() {
+        OpenShell shell;
+        shell.session.secretsFromStdin = false;
+        Redirected io(Redirected::Input::terminal);
+        io.type("add --title Kantor\n");
+        const int status = runShellCommands(shell.session, shell.fixture.directory(),
+                                            {300ms, QStringLiteral("a short while")});
+        termios after{};
+        ::tcgetattr(0, &after);
+        io.restore();
+        QCOMPARE(status, 1);
+        QVERIFY(io.err().contains("Password for the entry: "));
+        QVERIFY(io.err().contains("No input for a short while"));
+        QVERIFY(after.c_lflag & ECHO);
         QVERIFY(shell.session.key.empty());
     }
 
