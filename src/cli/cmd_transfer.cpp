@@ -64,6 +64,7 @@ void printPreview(const Context &context, const ImportPreview &preview, bool imp
         out.key("new").number(preview.entries.size());
         out.key("duplicates").number(preview.duplicates);
         out.key("withoutPassword").number(preview.withoutPassword);
+        out.key("unreadableTotp").number(preview.unreadableTotp);
         out.key("imported").number(imported ? preview.entries.size() : 0);
         out.key("fileDeleted").boolean(deleted);
         out.endObject().print();
@@ -75,6 +76,9 @@ void printPreview(const Context &context, const ImportPreview &preview, bool imp
                        .arg(preview.entries.size())
                        .arg(preview.duplicates)
                        .arg(preview.withoutPassword);
+    if (preview.unreadableTotp > 0)
+        text += QStringLiteral("Unreadable 2FA:    %1 (those logins come without it)\n")
+                    .arg(preview.unreadableTotp);
     if (imported)
         text += QStringLiteral("Imported %1 logins.\n").arg(preview.entries.size());
     if (deleted)

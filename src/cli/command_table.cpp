@@ -66,7 +66,8 @@ const Command table[] = {
      "  --dry-run           only counts: new, already present, without password\n"
      "  --delete-file       overwrites the export with zeros and deletes it afterwards\n"
      "  --json              "
-     "{\"new\",\"duplicates\",\"withoutPassword\",\"imported\",\"fileDeleted\"}\n"},
+     "{\"new\",\"duplicates\",\"withoutPassword\",\"unreadableTotp\",\"imported\",\"fileDeleted\"}"
+     "\n"},
     {"export", exportCsv, "export FILE.csv|- --yes",
      "Writes every login as CSV (title,url,username,password,notes,totp): to a new file\n"
      "readable only by you, never over an existing one, or with \"-\" to standard output when\n"

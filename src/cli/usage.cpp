@@ -93,9 +93,10 @@ JSON output (one compact document and a line feed):
   show --field F   {"F": text}; history: {"history": [{"password","changedAt"}, ...]}
   health    {"score","total","counts":{"weak","reused","old","breached"},
              "flagged":[{"id","title","username","url","favorite","issues"}, ...]}
-  import    {"new","duplicates","withoutPassword","imported","fileDeleted"}
+  import    {"new","duplicates","withoutPassword","unreadableTotp","imported","fileDeleted"}
   breaches  {"checkedPasswords","breached":[{"id","title","username","breachCount"}]}
   estimate  {"strength","bits"}
+  totp      {"code","secondsLeft"}
 Times are local, ISO 8601 without a zone; issues are "weak", "reused", "old",
 "breached"; breachCount is null when the password was never checked.
 

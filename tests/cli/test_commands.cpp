@@ -261,6 +261,13 @@ private slots:
                      "example,a,b\n"
             << 0 << "New logins: +1\nAlready present: +1\nWithout password: +0\n"
             << "";
+        QTest::newRow("import names unreadable two-factor secrets")
+            << QStringList{"import", "-", "--dry-run", pw}
+            << key + "name,password,login_totp\nNew,b,not-base32!\nOther,c,JBSWY3DP\n"
+            << 0
+            << "New logins: +2\nAlready present: +0\nWithout password: +0\n"
+               "Unreadable 2FA: +1 \\(those logins come without it\\)\n"
+            << "";
         QTest::newRow("import from standard input that is no export")
             << QStringList{"import", "-", pw} << key + "title,notes\nx,y\n"
             << 1 << ""
