@@ -74,7 +74,7 @@ public:
         _process.closeWriteChannel();
     }
     bool waitForOutput(const QByteArray &text) {
-        while (!_out.contains(text) && _process.waitForReadyRead(10000))
+        while (!_out.contains(text) && _process.waitForReadyRead(60000))
             _out += _process.readAllStandardOutput();
         return _out.contains(text);
     }
