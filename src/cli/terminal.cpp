@@ -29,19 +29,56 @@ void writeBytes(std::FILE *stream, const QByteArray &bytes) {
 
 std::optional<std::chrono::milliseconds> idleLimit;
 
+#ifdef Q_OS_WIN
+// A console's handle is signalled by every input event, key releases and focus changes too, so
+// only a key press that types something counts; the other events are taken out of the queue.
+bool waitForConsoleKey(HANDLE console, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 ||
+            ::WaitForSingleObject(console, DWORD(left.count())) != WAIT_OBJECT_0)
+            return false;
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        if (!::PeekConsoleInputW(console, &record, 1, &count))
+            return true;
+        if (count == 0)
+            continue;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            record.Event.KeyEvent.uChar.UnicodeChar != 0)
+            return true;
+        ::ReadConsoleInputW(console, &record, 1, &count);
+    }
+}
+#endif
+
 // Whether `fd` has something to read (or has ended) within `limit`.
 bool waitForInput(int fd, std::chrono::milliseconds limit) {
 #ifdef Q_OS_WIN
-    return ::WaitForSingleObject(HANDLE(_get_osfhandle(fd)), DWORD(limit.count())) == WAIT_OBJECT_0;
+    const HANDLE handle = HANDLE(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode))
+        return waitForConsoleKey(handle, limit);
+    return ::WaitForSingleObject(handle, DWORD(limit.count())) == WAIT_OBJECT_0;
 #else
     pollfd ready{fd, POLLIN, 0};
     return ::poll(&ready, 1, int(limit.count())) != 0;
 #endif
 }
 
-bool readByte(int fd, char &c) {
-    // Measured from the last byte, so a line typed just before the limit keeps the reader.
-    if (idleLimit && !waitForInput(fd, *idleLimit))
+// Measured from the last byte, so a line typed just before the limit keeps the reader. A Windows
+// console hands over the rest of a line without signalling it, so there the wait comes before a
+// line only.
+bool readByte(int fd, char &c, bool lineStart) {
+#ifdef Q_OS_WIN
+    const bool wait = lineStart;
+#else
+    Q_UNUSED(lineStart);
+    const bool wait = true;
+#endif
+    if (wait && idleLimit && !waitForInput(fd, *idleLimit))
         throw InputIdle();
 #ifdef Q_OS_WIN
     return _read(fd, &c, 1) == 1;
@@ -57,7 +94,7 @@ std::optional<QString> readLine(int fd = 0) {
     bytes.reserve(1024);
     bool any = false;
     char c = 0;
-    while (readByte(fd, c)) {
+    while (readByte(fd, c, !any)) {
         any = true;
         if (c == '\n')
             break;
