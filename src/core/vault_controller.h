@@ -15,10 +15,12 @@
 #include <QObject>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace sepal {
 
@@ -128,7 +130,12 @@ public:
     HealthReport health();
 
     // Breach lookup of every distinct password.
+    // Only one runs at a time: a call while one runs follows it, with its progress so far.
     QCoro::Task<> checkBreaches(std::function<void(int done, int total)> onProgress = {});
+    // Passwords looked up so far and in all, while a check runs.
+    const std::optional<std::pair<int, int>> &breachCheckProgress() const {
+        return _breachProgress;
+    }
 
 signals:
     void changed();
@@ -144,6 +151,7 @@ private:
     // False when the vault was opened another way while this key was tried; nothing changes then.
     QCoro::Task<bool> _openWith(SecretKey key, VaultEnvelope envelope);
     QCoro::Task<> _claim();
+    QCoro::Task<> _checkBreaches(std::function<void(int done, int total)> onProgress);
     // Throws VaultReadOnlyError, and tells the screens, when the vault may only be read.
     void _refuseIfReadOnly();
     QCoro::Task<VaultEnvelope> _readVault();
@@ -176,6 +184,8 @@ private:
     std::optional<std::error_code> _readOnlyReason;
     // The version of the vault file last read or written here.
     std::optional<files::FileIdentity> _vaultIdentity;
+    std::optional<std::pair<int, int>> _breachProgress;
+    std::exception_ptr _breachFailure;
     Clock _clock;
     std::function<KdfParams()> _kdfFactory;
     std::function<void()> _clearClipboard;
@@ -200,6 +210,9 @@ private:
 signals:
     // Internal: a save finished and the next one may write.
     void _saveTurnTaken();
+    // Internal: the running breach check looked up one more password, or ended.
+    void _breachProgressed(int done, int total);
+    void _breachCheckEnded();
 };
 
 } // namespace sepal

@@ -1,14 +1,47 @@
 #include "vault_controller.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
+
+#include <QCoro/QCoroSignal>
+
+#include <exception>
 
 namespace sepal {
 
 QCoro::Task<> VaultController::checkBreaches(std::function<void(int done, int total)> onProgress) {
+    // One check at a time: a second caller (a view shown again) follows the running one.
+    if (_breachProgress) {
+        QMetaObject::Connection following;
+        if (onProgress)
+            following = connect(this, &VaultController::_breachProgressed, this, onProgress);
+        const auto stopFollowing = qScopeGuard([following] { disconnect(following); });
+        if (onProgress)
+            onProgress(_breachProgress->first, _breachProgress->second);
+        co_await qCoro(this, &VaultController::_breachCheckEnded);
+        if (_breachFailure)
+            std::rethrow_exception(_breachFailure);
+        co_return;
+    }
     // Refused before any lookup: the counts could not be kept.
     _refuseIfReadOnly();
+    _breachProgress = std::pair(0, 0);
+    std::exception_ptr failure;
+    try {
+        co_await _checkBreaches(std::move(onProgress));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _breachProgress.reset();
+    _breachFailure = failure;
+    emit _breachCheckEnded();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> VaultController::_checkBreaches(std::function<void(int done, int total)> onProgress) {
     QStringList passwords;
     QSet<QString> seen;
     for (const Entry &entry : _entries) {
@@ -27,9 +60,11 @@ QCoro::Task<> VaultController::checkBreaches(std::function<void(int done, int to
             co_return;
         }
         counts.insert(password, count);
+        _breachProgress = std::pair(int(counts.size()), total);
         if (onProgress) {
             onProgress(int(counts.size()), total);
         }
+        emit _breachProgressed(int(counts.size()), total);
     }
     if (_status != VaultStatus::unlocked) {
         co_return;

@@ -331,6 +331,33 @@ private slots:
         QCOMPARE(shown.column(Qt::DisplayRole).size(), 2);
     }
 
+    // Leaving the section mid-check and coming back shows the running check, and pressing the
+    // button again then starts no second one: every password is asked once.
+    void aViewShownAgainFollowsTheRunningCheck() {
+        HealthVault vault;
+        QList<Entry> entries;
+        for (int i = 0; i < 4; ++i)
+            entries.append(vault.make(QStringLiteral("Akun %1").arg(i), generatePassword()));
+        vault.add(entries);
+        vault.server.setHandler(rangeService({}, 80ms));
+        auto first = std::make_unique<Shown>(*vault.controller);
+        first->clickButton();
+        QTRY_VERIFY(vault.controller->breachCheckProgress() &&
+                    vault.controller->breachCheckProgress()->first >= 1);
+        first.reset();
+
+        Shown again(*vault.controller);
+        QVERIFY(again.button()->isLoading());
+        QVERIFY(again.button()->label().startsWith(QStringLiteral("Memeriksa ")));
+        again.clickButton();
+        QCoro::waitFor(vault.controller->checkBreaches());
+        QCOMPARE(vault.server.requests().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            again.toasts(), QStringList{QStringLiteral("Tidak ada password yang bocor")}, 10000);
+        QVERIFY(!again.button()->isLoading());
+        QCOMPARE(vault.breachCountOf(QStringLiteral("Akun 0")), 0);
+    }
+
     void aCheckWithoutBreachesSaysSo() {
         HealthVault vault;
         vault.add({vault.make(QStringLiteral("Bank"), generatePassword())});

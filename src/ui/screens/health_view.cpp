@@ -231,6 +231,9 @@ HealthView::HealthView(VaultController &controller,
 
     connect(&_controller, &VaultController::changed, this, &HealthView::_refresh);
     _refresh();
+    // A check started before the view was last left goes on: the view follows it.
+    if (_controller.breachCheckProgress())
+        _checkBreaches();
 }
 
 QString HealthView::scoreText() const {
