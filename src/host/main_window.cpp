@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace sepal {
@@ -16,14 +18,22 @@ const QEvent::Type firstFrameEvent = QEvent::Type(QEvent::registerEventType());
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("sepal"));
-    setMinimumSize(smallestSize);
-    resize(1120, 720);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? firstSize(screen->availableSize()) : preferredSize;
+    setMinimumSize(smallestSize.boundedTo(size));
+    resize(size);
     // For a top-level window move() places the frame, title bar included; setGeometry() would
     // place the inner area there and push the title bar off the top of the screen.
     move(10, 10);
     // Queued: behind the work that was waiting when the frame was shown.
     _iconLoad = connect(this, &MainWindow::firstFrameShown, this, &MainWindow::loadIcon,
                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+QSize MainWindow::firstSize(const QSize &available) {
+    // The frame's place at (10, 10), the same margin on the far side, and room for a title bar.
+    const QSize frame(2 * 10, 2 * 10 + 40);
+    return preferredSize.boundedTo(available - frame);
 }
 
 void MainWindow::showAfterFirstFrame() {

@@ -5,13 +5,19 @@
 
 namespace sepal {
 
-// The program's one top-level window: 1120 x 720 logical pixels with its frame at (10, 10),
+// The program's one top-level window: 1120 x 720 logical pixels (less on a small screen) with its
+// frame at (10, 10),
 // titled "sepal", its first frame painted as soon as it is shown.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // Below this the home screen's three panes would be cut.
     static constexpr QSize smallestSize{960, 560};
+    static constexpr QSize preferredSize{1120, 720};
+
+    // The first inner size on a screen whose free area is `available` (logical pixels): 1120 x
+    // 720 where that fits with the frame at (10, 10), else as much as fits, title bar included.
+    static QSize firstSize(const QSize &available);
 
     explicit MainWindow(QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "paint_counter.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -37,17 +38,36 @@ private:
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    // The frame, title bar included, starts at (10, 10); the inner area is 1120 x 720.
+    // The first size fits the free area of the screen: 1120 x 720 where it fits, else less (a
+    // screen of 1600 x 1000 at a scale of 2 has 800 x 500 logical pixels).
+    void firstSizeFitsTheScreen_data() {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large") << QSize(1920, 1040) << QSize(1120, 720);
+        QTest::newRow("just fits") << QSize(1140, 780) << QSize(1120, 720);
+        QTest::newRow("scale 2 on 1600 x 1000") << QSize(800, 468) << QSize(780, 408);
+        QTest::newRow("low") << QSize(1366, 728) << QSize(1120, 668);
+    }
+
+    void firstSizeFitsTheScreen() {
+        QFETCH(QSize, available);
+        QFETCH(QSize, size);
+        QCOMPARE(MainWindow::firstSize(available), size);
+    }
+
+    // The frame, title bar included, starts at (10, 10); the inner area is 1120 x 720 where the
+    // screen has room (the test's screen is smaller).
     void opensTitledAtItsPlace() {
         MainWindow window;
+        const QSize first = MainWindow::firstSize(window.screen()->availableSize());
         QCOMPARE(window.windowTitle(), QStringLiteral("sepal"));
         QCOMPARE(window.pos(), QPoint(10, 10));
-        QCOMPARE(window.size(), QSize(1120, 720));
+        QCOMPARE(window.size(), first);
         QVERIFY(!window.isVisible());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
-        QCOMPARE(window.size(), QSize(1120, 720));
+        QCOMPARE(window.size(), first);
     }
 
     // The icon follows the first frame, which does not need it.
@@ -82,10 +102,12 @@ private slots:
     // Smaller than this the home screen's panes would be cut.
     void cannotShrinkBelowItsMinimum() {
         MainWindow window;
-        QCOMPARE(window.minimumSize(), QSize(960, 560));
+        const QSize smallest = MainWindow::smallestSize.boundedTo(
+            MainWindow::firstSize(window.screen()->availableSize()));
+        QCOMPARE(window.minimumSize(), smallest);
         window.show();
         window.resize(300, 200);
-        QCOMPARE(window.size(), QSize(960, 560));
+        QCOMPARE(window.size(), smallest);
     }
 
     // Word of the first frame goes out once the window's content has been painted into it.

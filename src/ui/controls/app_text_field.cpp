@@ -25,6 +25,7 @@ constexpr int fontSize = 13;
 constexpr int sidePadding = 10;
 constexpr int prefixIconSize = 16;
 constexpr qreal radius = 6;
+constexpr int focusRingWidth = 2;
 } // namespace
 
 AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
@@ -251,8 +252,16 @@ void AppTextField::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(colors.surface);
-    painter.setPen(hasEditorFocus() ? QPen(colors.textFaint, 1) : Qt::NoPen);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    // The focus shows as the 2 px `accent` ring of every control: well over 3:1 against
+    // `surface` in both themes, where a thin `textFaint` line was not.
+    if (hasEditorFocus()) {
+        painter.setPen(QPen(colors.accent, focusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = focusRingWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
+    }
 }
 
 } // namespace sepal

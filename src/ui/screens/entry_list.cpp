@@ -138,6 +138,7 @@ int EntryListModel::rowOf(const QString &id) const {
 
 namespace {
 constexpr int sideInset = 8;
+constexpr qreal selectedMarkerWidth = 3;
 constexpr int avatarSize = 32;
 constexpr int starSize = 12;
 } // namespace
@@ -165,6 +166,15 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setPen(Qt::NoPen);
         painter->setBrush(selected ? colors.surface : withOpacity(colors.surface, 0.6));
         painter->drawRoundedRect(tile, 6, 6);
+    }
+    // The displayed tile carries a marker in `accent` at its left edge, so it never reads as
+    // merely hovered.
+    if (selected) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors.accent);
+        painter->drawRoundedRect(
+            QRectF(tile.left() + 2, tile.top() + 10, selectedMarkerWidth, tile.height() - 20), 1.5,
+            1.5);
     }
 
     const QRectF avatar(tile.left() + 8, tile.center().y() - avatarSize / 2.0, avatarSize,
