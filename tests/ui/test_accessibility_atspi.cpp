@@ -7,6 +7,7 @@
 #include "ui/shell/app_shell.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -47,8 +48,8 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (session.isEmpty() || python.isEmpty() || xvfb.isEmpty())
             QSKIP("dbus-run-session, python3 or Xvfb is missing: no AT-SPI bus to read");
-        const QString probe = QFINDTESTDATA("atspi_probe.py");
-        QVERIFY(!probe.isEmpty());
+        const QString probe = QStringLiteral(SEPAL_ATSPI_PROBE);
+        QVERIFY(QFile::exists(probe));
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(session,
