@@ -1,5 +1,7 @@
 #include "ui/controls/entry_avatar.h"
 
+#include "ui/controls/box_painter.h"
+
 #include <QPainter>
 
 namespace sepal {
@@ -25,14 +27,24 @@ QString EntryAvatar::letterFor(const QString &title) {
 void EntryAvatar::paintEvent(QPaintEvent *) {
     const AppColors colors = AppColors::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colors.border, 1));
-    painter.setBrush(colors.surface);
-    const qreal radius = qMin(8.0, width() / 4.0);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.setPen(colors.textMuted);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, letter());
+    paintAvatar(painter, rect(), _title, colors.surface, colors);
+}
+
+void paintAvatar(QPainter &painter, const QRectF &box, const QString &title, const QColor &fill,
+                 const AppColors &colors) {
+    paintBox(painter, box,
+             {.fill = fill,
+              .border = colors.border,
+              .radius = qMin(tokens::tileRadius, box.width() / 4.0)});
+    painter.setPen(colors.textMuted);
+    painter.drawText(box, Qt::AlignCenter, EntryAvatar::letterFor(title));
+}
+
+void paintPill(QPainter &painter, const QRectF &box, const QString &label, const QColor &ink) {
+    paintBox(painter, box, {.fill = withOpacity(ink, 0.12), .radius = box.height() / 2});
+    painter.setPen(ink);
+    painter.drawText(box, Qt::AlignCenter, label);
 }
 
 Pill::Pill(const QString &label, const QColor &color, QWidget *parent)
@@ -68,15 +80,8 @@ QSize Pill::sizeHint() const {
 
 void Pill::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QColor ink = color();
-    painter.setBrush(withOpacity(ink, 0.12));
-    const qreal radius = height() / 2.0;
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
-    painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, _label);
+    paintPill(painter, rect(), _label, color());
 }
 
 } // namespace sepal

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace sepal {
 
 // A square with the first letter of an entry's title.
@@ -24,6 +26,12 @@ protected:
 private:
     QString _title;
 };
+
+// The avatar and the pill drawn in place, for the lists' delegates that draw their rows whole.
+// The painter's font is the letter's or the label's.
+void paintAvatar(QPainter &painter, const QRectF &box, const QString &title, const QColor &fill,
+                 const AppColors &colors);
+void paintPill(QPainter &painter, const QRectF &box, const QString &label, const QColor &ink);
 
 // A small capsule: the label in a colour, on that colour at 12 % opacity.
 class Pill : public QWidget {

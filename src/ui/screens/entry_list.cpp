@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/themed_label.h"
@@ -179,12 +180,9 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QRectF avatar(tile.left() + 8, tile.center().y() - avatarSize / 2.0, avatarSize,
                         avatarSize);
-    painter->setPen(QPen(colors.border, 1));
-    painter->setBrush(selected ? colors.background : colors.surface);
-    painter->drawRoundedRect(avatar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter->setPen(colors.textMuted);
-    painter->setFont(uiFont(13, QFont::DemiBold));
-    painter->drawText(avatar, Qt::AlignCenter, EntryAvatar::letterFor(entry.title));
+    painter->setFont(uiFont(tokens::textBody, QFont::DemiBold));
+    paintAvatar(*painter, avatar, entry.title, selected ? colors.background : colors.surface,
+                colors);
 
     qreal right = tile.right() - 10;
     if (entry.favorite) {

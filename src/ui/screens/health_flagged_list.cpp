@@ -39,27 +39,8 @@ QFont letterFont() {
     return uiFont(qRound(avatarSize * 0.42), QFont::DemiBold);
 }
 
-// The avatar and pill of the shared controls, drawn in place.
-void paintAvatar(QPainter &painter, const QRectF &box, const QString &title,
-                 const AppColors &colors) {
-    painter.setPen(QPen(colors.border, 1));
-    painter.setBrush(colors.surface);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.setPen(colors.textMuted);
-    painter.setFont(letterFont());
-    painter.drawText(box, Qt::AlignCenter, EntryAvatar::letterFor(title));
-}
-
 QSizeF pillSize(const QFontMetrics &metrics, const QString &label) {
     return {qreal(metrics.horizontalAdvance(label) + 16), qreal(metrics.height() + 6)};
-}
-
-void paintPill(QPainter &painter, const QRectF &box, const QString &label, const QColor &ink) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(ink, 0.12));
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, label);
 }
 
 } // namespace
@@ -133,9 +114,10 @@ void FlaggedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString title = index.data(Qt::DisplayRole).toString();
     const QString username = index.data(usernameRole).toString();
     const qreal middle = row.center().y();
+    painter->setFont(letterFont());
     paintAvatar(*painter,
                 QRectF(row.left() + padding, middle - avatarSize / 2.0, avatarSize, avatarSize),
-                title, colors);
+                title, colors.surface, colors);
 
     // From the right edge: the chevron, then the pills in reverse so they read in order.
     qreal right = row.right() - padding;
