@@ -65,6 +65,8 @@ private slots:
         VaultControllerOptions options;
         options.store = VaultStore([path = vault.dir.path()] { return path; });
         Application app(&window, std::move(options));
+        // Start-up reads the vault's folder on a worker: it ends before the folder goes.
+        QTRY_COMPARE(app.controller().status(), VaultStatus::needsSetup);
         test::awaitTask(ClipboardGuard::copy(QStringLiteral("hunter2")));
         QVERIFY(QGuiApplication::clipboard()->text() == QStringLiteral("hunter2"));
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
