@@ -9,8 +9,6 @@
 
 #include "core/totp.h"
 
-#include <QThread>
-
 namespace sepal::cli {
 
 namespace {
@@ -62,7 +60,7 @@ QCoro::Task<> showTotp(const Context &context) {
         printSecret((terminal ? QStringLiteral("\r%1  %2 s ") : QStringLiteral("%1  %2 s\n"))
                         .arg(code.digits)
                         .arg(code.secondsLeft, 2));
-        QThread::msleep(msecsToNextSecond());
+        sleepUnlessIdle(std::chrono::milliseconds(msecsToNextSecond()));
         code = codeOf(entry);
     }
 }

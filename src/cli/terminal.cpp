@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -28,6 +29,13 @@ void writeBytes(std::FILE *stream, const QByteArray &bytes) {
 }
 
 std::optional<std::chrono::milliseconds> idleLimit;
+std::chrono::steady_clock::time_point lastInput;
+
+// What is left of the idle limit: it counts from the last input, also while a command runs.
+std::chrono::milliseconds idleTimeLeft() {
+    return std::chrono::ceil<std::chrono::milliseconds>(lastInput + *idleLimit -
+                                                        std::chrono::steady_clock::now());
+}
 
 #ifdef Q_OS_WIN
 // A console's handle is signalled by every input event, key releases and focus changes too, so
@@ -68,9 +76,8 @@ bool waitForInput(int fd, std::chrono::milliseconds limit) {
 #endif
 }
 
-// Measured from the last byte, so a line typed just before the limit keeps the reader. A Windows
-// console hands over the rest of a line without signalling it, so there the wait comes before a
-// line only.
+// A Windows console hands over the rest of a line without signalling it, so there the wait comes
+// before a line only.
 bool readByte(int fd, char &c, bool lineStart) {
 #ifdef Q_OS_WIN
     const bool wait = lineStart;
@@ -78,13 +85,18 @@ bool readByte(int fd, char &c, bool lineStart) {
     Q_UNUSED(lineStart);
     const bool wait = true;
 #endif
-    if (wait && idleLimit && !waitForInput(fd, *idleLimit))
-        throw InputIdle();
+    if (wait && idleLimit) {
+        const std::chrono::milliseconds left = idleTimeLeft();
+        if (left.count() <= 0 || !waitForInput(fd, left))
+            throw InputIdle();
+    }
 #ifdef Q_OS_WIN
-    return _read(fd, &c, 1) == 1;
+    const bool read = _read(fd, &c, 1) == 1;
 #else
-    return ::read(fd, &c, 1) == 1;
+    const bool read = ::read(fd, &c, 1) == 1;
 #endif
+    lastInput = std::chrono::steady_clock::now();
+    return read;
 }
 
 // Reads up to a line feed byte by byte, so whatever follows stays for the next read.
@@ -264,10 +276,17 @@ QByteArray readStdinAll() {
 
 InputIdleLimit::InputIdleLimit(std::chrono::milliseconds limit) {
     idleLimit = limit;
+    lastInput = std::chrono::steady_clock::now();
 }
 
 InputIdleLimit::~InputIdleLimit() {
     idleLimit.reset();
+}
+
+void sleepUnlessIdle(std::chrono::milliseconds length) {
+    if (idleLimit && idleTimeLeft().count() <= 0)
+        throw InputIdle();
+    std::this_thread::sleep_for(length);
 }
 
 ProgressLine::ProgressLine() : _enabled(stderrIsTerminal()) {}

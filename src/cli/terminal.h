@@ -39,7 +39,8 @@ QByteArray readStdinAll();
 struct InputIdle {};
 
 // While it exists, every line read (the shell's commands and the prompts of the commands it
-// runs) throws InputIdle when `limit` passes without a byte of input.
+// runs) throws InputIdle once `limit` has passed since the last byte of input, however long the
+// commands in between ran.
 class InputIdleLimit {
 public:
     explicit InputIdleLimit(std::chrono::milliseconds limit);
@@ -47,6 +48,10 @@ public:
     InputIdleLimit(const InputIdleLimit &) = delete;
     InputIdleLimit &operator=(const InputIdleLimit &) = delete;
 };
+
+// Sleeps; under an idle limit that has passed, throws InputIdle instead, so a command that shows
+// something until Ctrl+C ends with the shell.
+void sleepUnlessIdle(std::chrono::milliseconds length);
 
 // A line on a terminal's standard error that is rewritten as work goes on and removed when done.
 // Shows nothing when standard error is not a terminal, so scripts see only results.

@@ -3,6 +3,7 @@
 
 #include "cli/session.h"
 #include "cli/shell_loop.h"
+#include "core/otpauth.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -89,6 +90,11 @@ struct OpenShell {
             const std::unique_ptr<VaultController> window = fixture.makeController();
             awaitTask(window->init());
             awaitTask(window->create(master));
+            const QString title = QStringLiteral("Kantor");
+            awaitTask(window->addAll({Entry::create(
+                {.title = title,
+                 .totp = *otpauth::normalize(QStringLiteral("JBSWY3DPEHPK3PXP"), title)},
+                systemNow())}));
         }
         const VaultEnvelope envelope = VaultEnvelope::fromJsonBytes(fixture.vaultBytes());
         session.key = VaultCrypto::deriveKeySync(master.toUtf8(), envelope.kdf);
@@ -163,6 +169,21 @@ private slots:
         QCOMPARE(status, 0);
         QCOMPARE(io.out().count('\n'), 3);
         QVERIFY2(elapsed >= 1200 + 1000, QByteArray::number(elapsed));
+        QVERIFY(shell.session.key.empty());
+    }
+
+    // The limit counts from the last input, also while a command runs: a code watched until
+    // Ctrl+C ends with the shell.
+    void runningCommandEndsWithTheLimit() {
+        OpenShell shell;
+        Redirected io;
+        io.type("totp Kantor --watch\n");
+        const int status = runShellCommands(shell.session, shell.fixture.directory(),
+                                            {1500ms, QStringLiteral("a moment")});
+        io.restore();
+        QCOMPARE(status, 1);
+        QVERIFY(io.out().count('\n') >= 1);
+        QVERIFY(io.err().contains("No input for a moment: the shell ends"));
         QVERIFY(shell.session.key.empty());
     }
 
