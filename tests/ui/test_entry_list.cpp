@@ -1,7 +1,11 @@
 // The entry list's model: what a search keeps after the vault changed, whether the search came
-// before the change, during it or after it.
+// before the change, during it or after it. The tile: the "2FA" mark of an entry with a
+// two-factor secret, beside the star and clear of the title.
 #include "ui/screens/entry_list.h"
+#include "ui/shell/theme.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace sepal;
@@ -27,6 +31,49 @@ QStringList shownTitles(const EntryListModel &model) {
     for (int row = 0; row < model.rowCount(); ++row)
         titles.append(model.entryAt(row).title);
     return titles;
+}
+
+constexpr int tileWidth = 320;
+
+// One tile as the list paints it, on the list's background.
+QImage tileOf(const QString &title, bool favorite, bool twoFactor) {
+    Entry entry;
+    entry.id = QStringLiteral("a");
+    entry.title = title;
+    entry.username = QStringLiteral("ana");
+    entry.favorite = favorite;
+    if (twoFactor)
+        entry.totp = QStringLiteral("otpauth://totp/Example?secret=JBSWY3DPEHPK3PXP");
+    EntryListModel model;
+    model.setEntries({entry});
+    QImage image(tileWidth, EntryTileDelegate::tileHeight, QImage::Format_ARGB32);
+    image.fill(AppColors::light().background);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    EntryTileDelegate().paint(&painter, option, model.index(0));
+    return image;
+}
+
+// The columns in which two tiles differ, in order.
+QList<int> differingColumns(const QImage &a, const QImage &b) {
+    QList<int> columns;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                columns.append(x);
+                break;
+            }
+    return columns;
+}
+
+bool columnsBlank(const QImage &image, int from, int to) {
+    const QRgb background = AppColors::light().background.rgb();
+    for (int x = from; x < to; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background)
+                return false;
+    return true;
 }
 
 const QStringList before = {QStringLiteral("a:Alpha:ana"), QStringLiteral("b:Beta:bea"),
@@ -90,6 +137,33 @@ private slots:
         // Without the search the whole vault shows again.
         model.setFilter(false, QString());
         QCOMPARE(model.rowCount(), after.size());
+    }
+
+    void aTwoFactorSecretMarksTheTile_data() {
+        QTest::addColumn<bool>("favorite");
+        QTest::newRow("plain") << false;
+        QTest::newRow("favourite") << true;
+    }
+
+    void aTwoFactorSecretMarksTheTile() {
+        QFETCH(bool, favorite);
+        const QString shortTitle = QStringLiteral("Bank");
+        // The mark: what a secret adds to a tile whose short title stays as it was.
+        const QList<int> mark = differingColumns(tileOf(shortTitle, favorite, false),
+                                                 tileOf(shortTitle, favorite, true));
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(mark.first() > tileWidth / 2);
+        if (favorite) {
+            const QList<int> star =
+                differingColumns(tileOf(shortTitle, false, false), tileOf(shortTitle, true, false));
+            QVERIFY(!star.isEmpty());
+            QVERIFY(mark.last() < star.first());
+        }
+        // A title long enough to reach the mark's place is cut short before it.
+        const QString longTitle(60, u'W');
+        const int gapFrom = mark.first() - 6;
+        QVERIFY(!columnsBlank(tileOf(longTitle, favorite, false), gapFrom, mark.first() - 2));
+        QVERIFY(columnsBlank(tileOf(longTitle, favorite, true), gapFrom, mark.first() - 2));
     }
 };
 
