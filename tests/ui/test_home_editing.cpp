@@ -93,6 +93,23 @@ private slots:
         QCOMPARE(h.controller().entries().size(), 1);
     }
 
+    void theArrowsMoveTheSelectionBeforeAnyClick() {
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"));
+        h.add(QStringLiteral("Beta"));
+        h.add(QStringLiteral("Gamma"));
+        h.controller().lock(false);
+        QTRY_VERIFY(!h.home());
+        QVERIFY(awaitTask(h.controller().unlock(goodPassword)));
+        QTRY_VERIFY(h.home() && h.home()->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget() == h.home());
+        h.press(Qt::Key_Down);
+        h.press(Qt::Key_Down);
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Beta"));
+        h.press(Qt::Key_Up);
+        QCOMPARE(h.displayedTitle(), QStringLiteral("Alpha"));
+    }
+
     void aClickInTheDetailLeavesTheKeysInTheSearch() {
         HomeHarness h;
         h.add(QStringLiteral("Alpha"));

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -426,6 +427,18 @@ bool HomeScreen::eventFilter(QObject *watched, QEvent *event) {
 void HomeScreen::_resetIdle() {
     if (_controller.status() == VaultStatus::unlocked)
         _idle.start();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent *event) {
+    // Right after an unlock the screen itself holds the focus: the arrows move the selection as
+    // they do from the search field, without a click first.
+    const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    if (step == 0 || QApplication::focusWidget() != this || !isListSection(_section) ||
+        (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    _moveSelection(step);
 }
 
 void HomeScreen::showEvent(QShowEvent *event) {
