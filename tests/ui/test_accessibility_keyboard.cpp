@@ -102,6 +102,30 @@ private slots:
         QCOMPARE(s.vault.controller->status(), VaultStatus::locked);
     }
 
+    // Setting the PIN replaces the button that opened its dialog: the keyboard stays with the
+    // screen, and the lock shortcut still acts.
+    void keysWorkAfterTheOpenerOfADialogWent() {
+        OpenVault v;
+        QTest::keyClick(focused(), Qt::Key_5, Qt::ControlModifier);
+        AppButton *setPin = nullptr;
+        for (AppButton *button : v.home()->findChildren<AppButton *>())
+            if (button->label() == QStringLiteral("Atur PIN") && button->isVisible())
+                setPin = button;
+        QVERIFY(setPin);
+        setPin->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(setPin, Qt::Key_Return);
+        QVERIFY(v.dialog(QStringLiteral("pinDialog")));
+        typeAtFocus(pin);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        typeAtFocus(pin);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(v.controller().settings().pinHash.has_value());
+        QTRY_VERIFY(!v.dialog(QStringLiteral("pinDialog")));
+        QTRY_VERIFY(focused());
+        QTest::keyClick(focused(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(v.controller().status(), VaultStatus::locked);
+    }
+
     // A click on a part of a dialog that takes no focus leaves the keyboard where it was.
     void clicksInADialogKeepTheTypedText_data() {
         QTest::addColumn<QString>("target");

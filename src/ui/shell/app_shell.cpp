@@ -26,6 +26,12 @@ AppShell::AppShell(VaultController &controller, QWidget *parent)
     connect(_appearance, &SystemAppearance::brightnessChanged, _theme,
             &ThemeController::setBrightness);
     connect(&_controller, &VaultController::changed, this, &AppShell::rebuild);
+    // A control that had the focus and went (a dialog's opener that a change replaced, a row
+    // rebuilt) leaves none: the screen takes it back, so its shortcuts and typing still act.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now)
+            QTimer::singleShot(0, this, &AppShell::keepFocusInScreen);
+    });
     // Once the lock screen has settled: the user is typing, and the UI thread is free.
     _prepareTimer.setSingleShot(true);
     _prepareTimer.setInterval(crossFadeMs + 100);
@@ -167,6 +173,11 @@ void AppShell::prepareHome() {
         home->grab();
         releaseFreeHeap();
     });
+}
+
+void AppShell::keepFocusInScreen() {
+    if (!QApplication::focusWidget() && _screen && _screen->isVisible() && isActiveWindow())
+        _screen->setFocus(Qt::OtherFocusReason);
 }
 
 void AppShell::resizeEvent(QResizeEvent *) {

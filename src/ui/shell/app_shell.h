@@ -39,6 +39,7 @@ private:
     QWidget *makeScreen(VaultStatus status);
     void crossFade(QWidget *outgoing, QWidget *incoming);
     void prepareHome();
+    void keepFocusInScreen();
 
     VaultController &_controller;
     SystemAppearance *_appearance;
