@@ -275,8 +275,10 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
         _vaultIdentity = co_await _store.write(std::move(*envelope), rekeyed, std::move(claim));
         // Saves finish in the order they were sealed, so this one holds every earlier change.
         _unsaved = false;
+        _lastSaveFailure = nullptr;
     } catch (const std::exception &error) {
         _unsaved = true;
+        _lastSaveFailure = std::current_exception();
         // Callers may have gone (a closed dialog, a lock); the screens still hear of it.
         emit saveFailed(QString::fromUtf8(error.what()));
         throw;

@@ -90,6 +90,8 @@ public:
     // Why the vault lock could not be taken (not: is held elsewhere) when this copy last tried.
     // An open vault can then be read, and every change is refused with VaultReadOnlyError.
     const std::optional<std::error_code> &readOnlyReason() const { return _readOnlyReason; }
+    // Why the last save did not reach the disk; none after a save that did.
+    std::exception_ptr lastSaveFailure() const { return _lastSaveFailure; }
 
     // Start-up, setup, unlock, lock and save.
     QCoro::Task<> init();
@@ -186,6 +188,7 @@ private:
     std::optional<files::FileIdentity> _vaultIdentity;
     std::optional<std::pair<int, int>> _breachProgress;
     std::exception_ptr _breachFailure;
+    std::exception_ptr _lastSaveFailure;
     Clock _clock;
     std::function<KdfParams()> _kdfFactory;
     std::function<void()> _clearClipboard;

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <sys/file.h>
+
 #include <memory>
 
 using namespace sepal;
@@ -82,6 +84,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->toggleFavorite(id)));
         QCOMPARE(toastsOn(home), QStringList{readOnly});
         QVERIFY(!vault->entries().first().favorite);
+        QCOMPARE(fileBytes(dir.file(QStringLiteral("vault.tesk"))), before);
+    }
+
+    // The lock file was deleted and another copy took a new one: the save is refused, and the
+    // toast says what to do rather than that the next save will store the change.
+    void saveRefusedForAnotherWindowSaysWhatToDo() {
+        TempVaultDir dir;
+        auto vault = controllerOn(dir.path());
+        awaitTask(vault->init());
+        awaitTask(vault->create(master));
+        AppShell shell(*vault);
+        shell.resize(1120, 720);
+        shell.show();
+        auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
+        QVERIFY(home);
+        const QString lockPath = dir.file(QStringLiteral("vault.lock"));
+        QVERIFY(QFile::remove(lockPath));
+        QFile other(lockPath);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+        const QByteArray before = fileBytes(dir.file(QStringLiteral("vault.tesk")));
+
+        QVERIFY_THROWS_EXCEPTION(
+            VaultInUseError, awaitTask(vault->upsert(
+                                 Entry::create({.title = QStringLiteral("Bank")}, vault->now()))));
+        QCOMPARE(toastsOn(home), QStringList{QStringLiteral("sepal sudah terbuka di jendela lain. "
+                                                            "Tutup jendela itu, lalu coba lagi.")});
         QCOMPARE(fileBytes(dir.file(QStringLiteral("vault.tesk"))), before);
     }
 };

@@ -63,6 +63,22 @@ const QString saveFailedNotice =
     QStringLiteral("Perubahan belum tersimpan: disk penuh atau folder tidak bisa ditulis. "
                    "Perubahan tetap ada di layar dan ikut tersimpan pada simpan berikutnya.");
 
+// Another window holds the vault or has saved it since: the next save would be refused too, so
+// the user hears what to do instead of being told it will be saved later.
+QString saveFailureText(const std::exception_ptr &failure) {
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const VaultInUseError &error) {
+            return userMessage(error);
+        } catch (const VaultChangedError &error) {
+            return userMessage(error);
+        } catch (...) {
+        }
+    }
+    return saveFailedNotice;
+}
+
 } // namespace
 
 HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget *parent)
@@ -107,7 +123,7 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
             [this](const QString &id) { _selected = id; });
     connect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
     connect(&_controller, &VaultController::saveFailed, this,
-            [this] { showToast(this, saveFailedNotice); });
+            [this] { showToast(this, saveFailureText(_controller.lastSaveFailure())); });
     connect(&_controller, &VaultController::changeRefused, this, [this] {
         if (const std::optional<std::error_code> &reason = _controller.readOnlyReason())
             showToast(this, readOnlyMessage(*reason));
