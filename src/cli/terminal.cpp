@@ -91,12 +91,12 @@ bool readByte(int fd, char &c, bool lineStart) {
             throw InputIdle();
     }
 #ifdef Q_OS_WIN
-    const bool read = _read(fd, &c, 1) == 1;
+    const bool got = _read(fd, &c, 1) == 1;
 #else
-    const bool read = ::read(fd, &c, 1) == 1;
+    const bool got = ::read(fd, &c, 1) == 1;
 #endif
     lastInput = std::chrono::steady_clock::now();
-    return read;
+    return got;
 }
 
 // Reads up to a line feed byte by byte, so whatever follows stays for the next read.
