@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "core/clipboard_guard.h"
+#include "core/heap.h"
 #include "core/system_bridge.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/system_appearance.h"
@@ -36,6 +37,7 @@ void warmUpFonts() {
 
 void Application::prepare() {
     static const bool prepared = [] {
+        limitHeapArenas();
         warmUpFonts();
         SystemAppearance::prepare();
         return true;

@@ -1,6 +1,16 @@
 #include "entry_search.h"
 
+#include "wipe.h"
+
+#include <numeric>
+
 namespace sepal {
+
+namespace {
+
+constexpr QChar separator = u'\0';
+
+} // namespace
 
 EntrySearchText EntrySearchText::of(const Entry &entry) {
     return {entry.title.toLower(), entry.username.toLower(), entry.url.toLower()};
@@ -9,6 +19,65 @@ EntrySearchText EntrySearchText::of(const Entry &entry) {
 bool EntrySearchText::matches(const QString &query) const {
     return query.isEmpty() || title.contains(query) || username.contains(query) ||
            url.contains(query);
+}
+
+EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries) {
+    qsizetype length = 0;
+    for (const Entry &entry : entries)
+        length += entry.title.size() + entry.username.size() + entry.url.size() + 3;
+    _text.reserve(length);
+    _starts.reserve(entries.size() + 1);
+    for (const Entry &entry : entries) {
+        _starts.append(_text.size());
+        for (const QString *field : {&entry.title, &entry.username, &entry.url}) {
+            // A text that is lower-case already comes back shared, not copied.
+            QString lowered = field->toLower();
+            _text.append(lowered);
+            _text.append(separator);
+            wipe(lowered);
+        }
+    }
+    _starts.append(_text.size());
+}
+
+EntrySearchIndex::~EntrySearchIndex() {
+    wipe(_text);
+}
+
+bool EntrySearchIndex::_holds(qsizetype index, const QString &query) const {
+    return QStringView(_text)
+        .sliced(_starts[index], _starts[index + 1] - _starts[index])
+        .contains(query);
+}
+
+QList<qsizetype> EntrySearchIndex::matching(const QString &query) const {
+    QList<qsizetype> found;
+    if (query.isEmpty()) {
+        found.resize(size());
+        std::iota(found.begin(), found.end(), 0);
+        return found;
+    }
+    const QStringView text(_text);
+    qsizetype index = 0;
+    qsizetype from = 0;
+    // One scan of the whole block; after a hit, on from the next entry.
+    for (qsizetype hit; (hit = text.indexOf(query, from)) >= 0;) {
+        while (_starts[index + 1] <= hit)
+            ++index;
+        found.append(index);
+        from = _starts[++index];
+    }
+    return found;
+}
+
+QList<qsizetype> EntrySearchIndex::matching(const QString &query,
+                                            const QList<qsizetype> &among) const {
+    QList<qsizetype> found;
+    found.reserve(among.size());
+    for (const qsizetype index : among)
+        if (_holds(index, query))
+            found.append(index);
+    return found;
 }
 
 QString searchQuery(const QString &typed) {

@@ -19,6 +19,33 @@ struct EntrySearchText {
     bool matches(const QString &query) const;
 };
 
+// The lower-cased texts of a whole list, made once and kept with it, so that a keystroke in a
+// large vault only scans. They lie in one block, each entry's fields separated by U+0000: a query
+// without that character never matches across two fields or two entries.
+class EntrySearchIndex {
+public:
+    EntrySearchIndex() = default;
+    explicit EntrySearchIndex(const QList<Entry> &entries);
+    EntrySearchIndex(const EntrySearchIndex &) = delete;
+    EntrySearchIndex &operator=(const EntrySearchIndex &) = delete;
+    EntrySearchIndex(EntrySearchIndex &&) = default;
+    EntrySearchIndex &operator=(EntrySearchIndex &&) = default;
+    // The lower-cased user names are zeroed with the rest.
+    ~EntrySearchIndex();
+
+    qsizetype size() const { return _starts.isEmpty() ? 0 : _starts.size() - 1; }
+    // The positions, in increasing order, of the entries whose texts hold `query` (as searchQuery
+    // gives it, without U+0000): among all of them, or only among `among`.
+    QList<qsizetype> matching(const QString &query) const;
+    QList<qsizetype> matching(const QString &query, const QList<qsizetype> &among) const;
+
+private:
+    bool _holds(qsizetype index, const QString &query) const;
+
+    QString _text;
+    QList<qsizetype> _starts;
+};
+
 // What was typed, trimmed at both ends and lower-cased.
 QString searchQuery(const QString &typed);
 

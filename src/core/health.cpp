@@ -26,9 +26,13 @@ int penaltyTenths(IssueSet issues) {
     return std::min(tenths, 10);
 }
 
-IssueSet judge(const Entry &entry, bool reused, DateTime cutOff) {
+bool isWeak(const QString &password) {
+    return estimateStrength(password) <= Strength::weak;
+}
+
+IssueSet judge(const Entry &entry, bool weak, bool reused, DateTime cutOff) {
     IssueSet issues;
-    if (estimateStrength(entry.password) <= Strength::weak)
+    if (weak)
         issues.insert(Issue::weak);
     if (reused)
         issues.insert(Issue::reused);
@@ -64,7 +68,18 @@ QList<Issue> IssueSet::toList() const {
     return list;
 }
 
-HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now) {
+std::optional<bool> StrengthMemo::weak(const Entry &entry) const {
+    const auto found = _verdicts.constFind(entry.id);
+    if (found == _verdicts.cend() || found->first != qHash(entry.password, QHashSeed::globalSeed()))
+        return std::nullopt;
+    return found->second;
+}
+
+void StrengthMemo::remember(const Entry &entry, bool weak) {
+    _verdicts.insert(entry.id, {qHash(entry.password, QHashSeed::globalSeed()), weak});
+}
+
+HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, StrengthMemo *memo) {
     QHash<QString, int> uses;
     uses.reserve(entries.size());
     for (const Entry &entry : entries) {
@@ -74,12 +89,17 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now) {
 
     const DateTime cutOff = now.addUsecs(-oldAfterUsecs);
     HealthReport report;
+    StrengthMemo judged;
     qint64 penaltySum = 0;
     for (const Entry &entry : entries) {
         if (entry.password.isEmpty())
             continue;
         ++report._total;
-        const IssueSet issues = judge(entry, uses.value(entry.password) > 1, cutOff);
+        const std::optional<bool> known = memo ? memo->weak(entry) : std::nullopt;
+        const bool weak = known ? *known : isWeak(entry.password);
+        if (memo)
+            judged.remember(entry, weak);
+        const IssueSet issues = judge(entry, weak, uses.value(entry.password) > 1, cutOff);
         if (issues.isEmpty())
             continue;
         for (const Issue i : issues.toList())
@@ -95,6 +115,8 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now) {
         const qint64 denominator = report._total;
         report._score = int((2 * numerator + denominator) / (2 * denominator));
     }
+    if (memo)
+        *memo = std::move(judged);
     return report;
 }
 
@@ -105,7 +127,7 @@ IssueSet HealthReport::issuesOfEntry(const QList<Entry> &entries, const Entry &e
     const bool reused = std::any_of(entries.cbegin(), entries.cend(), [&](const Entry &other) {
         return other.id != entry.id && other.password == entry.password;
     });
-    return judge(entry, reused, now.addUsecs(-oldAfterUsecs));
+    return judge(entry, isWeak(entry.password), reused, now.addUsecs(-oldAfterUsecs));
 }
 
 IssueSet HealthReport::issuesOf(const QString &id) const {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace sepal {
@@ -36,13 +37,29 @@ private:
     unsigned _bits = 0;
 };
 
+// Whether each entry's password was weak when last judged, by entry id, with a seeded hash of
+// that password to tell a changed one: judging the strength of every password again after each
+// edit would cost a large vault a second. It holds no password, so it needs no zeroing.
+class StrengthMemo {
+public:
+    // The remembered verdict, or none when this entry's password was not judged yet.
+    std::optional<bool> weak(const Entry &entry) const;
+    void remember(const Entry &entry, bool weak);
+    qsizetype size() const { return _verdicts.size(); }
+
+private:
+    QHash<QString, std::pair<size_t, bool>> _verdicts;
+};
+
 // The judgement of a whole vault: flagged entries, counts and a score from 0 to 100.
 class HealthReport {
 public:
     static constexpr qint64 oldAfterUsecs = 365 * usecsPerDay;
 
-    // Entries with an empty password are not judged.
-    static HealthReport analyze(const QList<Entry> &entries, DateTime now);
+    // Entries with an empty password are not judged. With `memo`, strengths found there are
+    // taken from it, and it is left holding the verdicts of exactly these entries.
+    static HealthReport analyze(const QList<Entry> &entries, DateTime now,
+                                StrengthMemo *memo = nullptr);
     // The issues `analyze` finds for one entry of `entries`, judging only that entry's password:
     // what a single entry's view needs, without the cost of the whole vault.
     static IssueSet issuesOfEntry(const QList<Entry> &entries, const Entry &entry, DateTime now);

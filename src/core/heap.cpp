@@ -27,4 +27,10 @@ void keepFreeHeap(bool keep) {
 #endif
 }
 
+void limitHeapArenas() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 } // namespace sepal

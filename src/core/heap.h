@@ -11,4 +11,10 @@ void releaseFreeHeap();
 // do that for the arenas of pool threads, where an unlock's texts are made.
 void keepFreeHeap(bool keep);
 
+// Pool threads each get a heap arena of their own by default (up to eight per core), and each
+// arena keeps what an unlock freed there: the resident size after a lock then steps up with every
+// thread that did vault work. Two arenas are shared by all threads instead. Call before the pool
+// threads start.
+void limitHeapArenas();
+
 } // namespace sepal

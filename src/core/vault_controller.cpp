@@ -3,6 +3,7 @@
 #include "heap.h"
 #include "vault_payload.h"
 #include "wipe.h"
+#include "wipe_later.h"
 #include "worker.h"
 
 #include <QScopeGuard>
@@ -151,10 +152,10 @@ void VaultController::lock(bool requireMaster) {
     // A change that a failed save left only in memory gets one more try before it is dropped.
     if (_unsaved && _nextSaveTicket == _servingSaveTicket)
         _save();
-    // The cached report shares the entries' texts; without it they can be zeroed.
-    _health.reset();
-    wipeEntries(_entries);
-    _setEntries({});
+    // Zeroing a large vault's texts takes longer than a frame: a pool thread does it
+    // (_setSortedEntries), and the list is empty at once.
+    _strengths = {};
+    _setSortedEntries({});
     _pinFailures = 0;
     if (_clearClipboard)
         _clearClipboard();
@@ -227,8 +228,10 @@ void VaultController::_setEntries(QList<Entry> entries) {
 }
 
 void VaultController::_setSortedEntries(QList<Entry> entries) {
-    _entries = std::move(entries);
+    // The list given way may hold the last copy of an edited entry's old texts.
+    wipeEntriesLater(std::exchange(_entries, std::move(entries)));
     _health.reset();
+    _judgeInBackground();
 }
 
 QCoro::Task<> VaultController::_save(bool rekeyed) {
@@ -257,9 +260,8 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
     } catch (...) {
         sealError = std::current_exception();
     }
-    // Let go here, on the UI thread: if a lock emptied the list meanwhile, this copy is the last
-    // one and its secrets are zeroed now.
-    wipeEntries(entries);
+    // If a lock emptied the list meanwhile, this copy is the last one and its secrets are zeroed.
+    wipeEntriesLater(std::move(entries));
 
     while (_servingSaveTicket != ticket)
         co_await qCoro(this, &VaultController::_saveTurnTaken);

@@ -5,6 +5,7 @@
 #include "crypto.h"
 #include "date_time.h"
 #include "entry.h"
+#include "health.h"
 #include "vault_lock.h"
 #include "vault_payload.h"
 #include "vault_store.h"
@@ -23,8 +24,6 @@
 #include <utility>
 
 namespace sepal {
-
-class HealthReport;
 
 enum class VaultStatus { loading, needsSetup, locked, unlocked };
 
@@ -130,6 +129,8 @@ public:
     // Health report, cached until the entries change.
     // A copy (cheap: shared data), so a caller may keep it across a wait that changes the list.
     HealthReport health();
+    // The report once it is judged; none while a worker is still judging the present list.
+    std::optional<HealthReport> judgedHealth() const;
 
     // Breach lookup of every distinct password.
     // Only one runs at a time: a call while one runs follows it, with its progress so far.
@@ -141,6 +142,8 @@ public:
 
 signals:
     void changed();
+    // The report of the present list is ready: judged on a worker after each change.
+    void healthJudged();
     // A save did not reach the disk; the change stays in memory and the next save stores it.
     void saveFailed(const QString &message);
     // A change was refused because the vault may only be read (readOnlyReason); nothing changed.
@@ -199,6 +202,9 @@ private:
     bool _masterRequired = false;
     std::optional<QMap<QString, QString>> _touchBlob;
     std::shared_ptr<const HealthReport> _health;
+    StrengthMemo _strengths;
+    quint64 _healthTicket = 0;
+    QCoro::Task<> _judgeInBackground();
 
     // Saves write one after another, each the state of its own call.
     quint64 _nextSaveTicket = 0;

@@ -1,13 +1,53 @@
 #include "health.h"
 #include "vault_controller.h"
+#include "wipe_later.h"
+#include "worker.h"
+
+#include <QPointer>
 
 namespace sepal {
 
 HealthReport VaultController::health() {
     // _setEntries drops the cache, so an unchanged list is judged once.
     if (!_health)
-        _health = std::make_shared<const HealthReport>(HealthReport::analyze(_entries, now()));
+        _health = std::make_shared<const HealthReport>(
+            HealthReport::analyze(_entries, now(), &_strengths));
     return *_health;
+}
+
+std::optional<HealthReport> VaultController::judgedHealth() const {
+    if (!_health)
+        return std::nullopt;
+    return *_health;
+}
+
+// Judging a large vault takes longer than a frame, so every change of the list is judged on a
+// worker; only the strengths of passwords not judged before are estimated again.
+QCoro::Task<> VaultController::_judgeInBackground() {
+    const quint64 ticket = ++_healthTicket;
+    if (_entries.isEmpty())
+        co_return;
+    const QPointer<VaultController> self = this;
+    auto judge = [entries = _entries, memo = _strengths, at = now()]() mutable {
+        HealthReport report = HealthReport::analyze(entries, at, &memo);
+        // This copy may be the last holder of texts that a lock meanwhile let go.
+        wipeEntriesLater(std::move(entries));
+        return std::pair{std::move(report), std::move(memo)};
+    };
+    std::pair<HealthReport, StrengthMemo> judged;
+    try {
+        judged = co_await runOnWorker(std::move(judge));
+    } catch (const std::exception &) {
+        co_return;
+    }
+    // A lock or a change meanwhile took a new ticket. The result may also come at once, before an
+    // unlock has set the status.
+    if (!self || ticket != _healthTicket)
+        co_return;
+    _strengths = std::move(judged.second);
+    if (!_health)
+        _health = std::make_shared<const HealthReport>(std::move(judged.first));
+    emit healthJudged();
 }
 
 } // namespace sepal

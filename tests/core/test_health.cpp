@@ -76,6 +76,28 @@ private slots:
         QCOMPARE(report.score(), score);
         QCOMPARE(report.total(), total);
         QCOMPARE(report.issues().size(), flagged);
+        // Judged once into a memo and then from it: the same report.
+        StrengthMemo memo;
+        for (int pass = 0; pass < 2; ++pass) {
+            const HealthReport remembered = HealthReport::analyze(entries, now, &memo);
+            QCOMPARE(remembered.score(), score);
+            QCOMPARE(remembered.issues(), report.issues());
+        }
+    }
+
+    // The memo tells an entry's changed password from the one it judged.
+    void aRememberedStrengthFollowsAChangedPassword() {
+        StrengthMemo memo;
+        const Entry weak = login(u"a"_s, u"abc"_s);
+        Entry strong = weak;
+        strong.password = u"Vq7#mPz9!vLk2@Rt"_s;
+        const QList<Entry> steps[] = {{weak, clean(u"b"_s)}, {strong, clean(u"b"_s)}, {weak}};
+        const bool flagged[] = {true, false, true};
+        for (int i = 0; i < 3; ++i) {
+            const HealthReport report = HealthReport::analyze(steps[i], now, &memo);
+            QCOMPARE(report.issuesOf(u"a"_s).contains(Issue::weak), flagged[i]);
+            QCOMPARE(memo.size(), steps[i].size());
+        }
     }
 
     void issuesPerEntry() {

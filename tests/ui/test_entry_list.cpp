@@ -12,8 +12,9 @@ using namespace sepal;
 
 namespace {
 
-// "id:title:username" each; the list as the vault keeps it, sorted by title.
-QList<Entry> entriesOf(const QStringList &specs) {
+// "id:title:username" each; the list as the vault keeps it, sorted by title, followed by
+// `fillers` entries that no search of these tests finds.
+QList<Entry> entriesOf(const QStringList &specs, int fillers = 0) {
     QList<Entry> entries;
     for (const QString &spec : specs) {
         const QStringList parts = spec.split(u':');
@@ -21,6 +22,12 @@ QList<Entry> entriesOf(const QStringList &specs) {
         entry.id = parts.at(0);
         entry.title = parts.at(1);
         entry.username = parts.value(2);
+        entries.append(entry);
+    }
+    for (int i = 0; i < fillers; ++i) {
+        Entry entry;
+        entry.id = QStringLiteral("f%1").arg(i);
+        entry.title = QStringLiteral("Zz %1").arg(i, 5, 10, QChar(u'0'));
         entries.append(entry);
     }
     return entries;
@@ -86,6 +93,7 @@ class TestEntryList : public QObject {
 private slots:
     void aSearchFollowsTheChangedVault_data() {
         QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("fillers");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QStringList>("expected");
         struct Change {
@@ -111,19 +119,24 @@ private slots:
              {"a:Alpha:ana", "x:Beta:bea", "c:Gamma:gia"},
              {"Gamma"}},
         };
-        for (const char *when : {"first search after the change", "searching during the change",
-                                 "searched and cleared before the change"})
-            for (const Change &change : changes)
-                QTest::addRow("%s, %s", change.name, when)
-                    << QString::fromLatin1(when) << change.after << change.expected;
+        // A large vault's search texts are made on a worker.
+        const std::pair<const char *, int> sizes[] = {
+            {"small", 0}, {"large", int(EntryListModel::indexOnWorkerFrom)}};
+        for (const auto &[size, fillers] : sizes)
+            for (const char *when : {"first search after the change", "searching during the change",
+                                     "searched and cleared before the change"})
+                for (const Change &change : changes)
+                    QTest::addRow("%s, %s, %s vault", change.name, when, size)
+                        << QString::fromLatin1(when) << fillers << change.after << change.expected;
     }
 
     void aSearchFollowsTheChangedVault() {
         QFETCH(QString, when);
+        QFETCH(int, fillers);
         QFETCH(QStringList, after);
         QFETCH(QStringList, expected);
         EntryListModel model;
-        model.setEntries(entriesOf(before));
+        model.setEntries(entriesOf(before, fillers));
         if (when.startsWith(QStringLiteral("searching"))) {
             model.setFilter(false, QStringLiteral("MA"));
             QCOMPARE(shownTitles(model), QStringList{QStringLiteral("Gamma")});
@@ -131,12 +144,12 @@ private slots:
             model.setFilter(false, QStringLiteral("ma"));
             model.setFilter(false, QString());
         }
-        model.setEntries(entriesOf(after));
+        model.setEntries(entriesOf(after, fillers));
         model.setFilter(false, QStringLiteral(" Ma "));
-        QCOMPARE(shownTitles(model), expected);
+        QTRY_COMPARE(shownTitles(model), expected);
         // Without the search the whole vault shows again.
         model.setFilter(false, QString());
-        QCOMPARE(model.rowCount(), after.size());
+        QCOMPARE(model.rowCount(), after.size() + fillers);
     }
 
     void aTwoFactorSecretMarksTheTile_data() {

@@ -8,53 +8,84 @@
 #include "ui/controls/themed_label.h"
 #include "ui/shell/platform.h"
 
+#include "core/wipe_later.h"
+#include "core/worker.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 namespace sepal {
 
 // Model
 
+namespace {
+
+// The index holds lower-cased user names; it is zeroed where the entries are.
+void dropIndex(std::shared_ptr<const EntrySearchIndex> index) {
+    if (index)
+        wipeLater([index = std::move(index)]() mutable { index.reset(); });
+}
+
+} // namespace
+
 EntryListModel::~EntryListModel() {
     // After a lock this may be the last copy of the vault's entries, which the controller could
-    // not zero while it was shared: zeroed here instead.
-    wipeEntries(_entries);
+    // not zero while it was shared: zeroed now, off the UI thread.
+    wipeEntriesLater(std::move(_entries));
+    dropIndex(std::move(_index));
 }
 
 void EntryListModel::setEntries(const QList<Entry> &entries) {
-    if (_haystacks.isEmpty()) {
-        _entries = entries;
-        _refilter(false);
+    ++_indexTicket;
+    if (entries.size() < indexOnWorkerFrom) {
+        _replace(entries, nullptr);
         return;
     }
-    // A change adds, removes or moves a few entries of a sorted list: walking both lists side by
-    // side takes over the lower-cased texts of every entry that kept its texts, so a change in a
-    // large vault does not lower every text again.
-    QList<EntrySearchText> haystacks;
-    haystacks.reserve(entries.size());
-    qsizetype old = 0;
-    for (const Entry &entry : entries) {
-        if (old + 1 < _entries.size() && _entries[old].id != entry.id &&
-            _entries[old + 1].id == entry.id)
-            ++old;
-        if (old < _entries.size() && _entries[old].id == entry.id) {
-            const Entry &before = _entries[old];
-            const bool same = before.title == entry.title && before.username == entry.username &&
-                              before.url == entry.url;
-            haystacks.append(same ? _haystacks[old] : EntrySearchText::of(entry));
-            ++old;
+    // Unfiltered, the list needs no search texts to show.
+    if (_query.isEmpty())
+        _replace(entries, nullptr);
+    _indexLater(entries);
+}
+
+void EntryListModel::_replace(const QList<Entry> &entries,
+                              std::shared_ptr<const EntrySearchIndex> index) {
+    wipeEntriesLater(std::exchange(_entries, entries));
+    dropIndex(std::exchange(_index, std::move(index)));
+    _refilter(false);
+}
+
+QCoro::Task<> EntryListModel::_indexLater(QList<Entry> entries) {
+    const quint64 ticket = _indexTicket;
+    QPointer<EntryListModel> self = this;
+    auto make = [entries]() mutable {
+        auto index = std::make_shared<const EntrySearchIndex>(entries);
+        wipeEntriesLater(std::move(entries));
+        return index;
+    };
+    std::shared_ptr<const EntrySearchIndex> index;
+    try {
+        index = co_await runOnWorker(std::move(make));
+    } catch (const std::exception &) {
+    }
+    if (self && ticket == _indexTicket && index) {
+        if (_entries.isSharedWith(entries)) {
+            dropIndex(std::exchange(_index, std::move(index)));
+            if (!_query.isEmpty())
+                _refilter(false);
         } else {
-            haystacks.append(EntrySearchText::of(entry));
+            _replace(entries, std::move(index));
         }
     }
-    _entries = entries;
-    _haystacks = std::move(haystacks);
-    _refilter(false);
+    dropIndex(std::move(index));
+    wipeEntriesLater(std::move(entries));
 }
 
 void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
@@ -68,34 +99,25 @@ void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
     _refilter(narrowing);
 }
 
-bool EntryListModel::_matches(qsizetype index) const {
-    if (_favoritesOnly && !_entries[index].favorite)
-        return false;
-    return _query.isEmpty() || _haystacks[index].matches(_query);
-}
-
 void EntryListModel::_refilter(bool narrowing) {
-    // The lower-cased texts wait for the first search: lowering every text of a large vault would
-    // hold up the list's first appearance after an unlock.
-    if (!_query.isEmpty() && _haystacks.size() != _entries.size()) {
-        _haystacks.clear();
-        _haystacks.reserve(_entries.size());
-        for (const Entry &entry : std::as_const(_entries))
-            _haystacks.append(EntrySearchText::of(entry));
-    }
-    beginResetModel();
     QList<qsizetype> kept;
-    if (narrowing) {
-        kept.reserve(_visible.size());
-        for (const qsizetype index : std::as_const(_visible))
-            if (_matches(index))
-                kept.append(index);
-    } else {
-        kept.reserve(_entries.size());
+    if (_query.contains(QChar(u'\0'))) {
+        // Beyond what the index can tell; never typed in practice.
         for (qsizetype index = 0; index < _entries.size(); ++index)
-            if (_matches(index))
+            if (EntrySearchText::of(_entries[index]).matches(_query))
                 kept.append(index);
+    } else if (!_query.isEmpty()) {
+        // A search typed before the worker has made the texts makes them here.
+        if (!_index)
+            _index = std::make_shared<const EntrySearchIndex>(_entries);
+        kept = narrowing ? _index->matching(_query, _visible) : _index->matching(_query);
+    } else {
+        kept.resize(_entries.size());
+        std::iota(kept.begin(), kept.end(), 0);
     }
+    if (_favoritesOnly)
+        kept.removeIf([this](qsizetype index) { return !_entries[index].favorite; });
+    beginResetModel();
     _visible = std::move(kept);
     endResetModel();
 }

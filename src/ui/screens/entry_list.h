@@ -4,9 +4,11 @@
 #include "core/entry_search.h"
 
 #include <QAbstractListModel>
+#include <QCoro/QCoroTask>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QListView;
@@ -22,10 +24,15 @@ class ThemedLabel;
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // From this many entries on, the search texts are made on a worker: lowering every text of a
+    // large vault takes longer than a frame.
+    static constexpr qsizetype indexOnWorkerFrom = 2000;
+
     using QAbstractListModel::QAbstractListModel;
     ~EntryListModel() override;
 
-    // The whole vault; filtered again with the current filter.
+    // The whole vault; filtered again with the current filter. In a large vault the new list
+    // shows at once while nothing is searched, else once its search texts are made.
     void setEntries(const QList<Entry> &entries);
     bool holds(const QList<Entry> &entries) const { return _entries.isSharedWith(entries); }
     void setFilter(bool favoritesOnly, const QString &search);
@@ -42,11 +49,14 @@ public:
     bool vaultIsEmpty() const { return _entries.isEmpty(); }
 
 private:
-    bool _matches(qsizetype index) const;
+    void _replace(const QList<Entry> &entries, std::shared_ptr<const EntrySearchIndex> index);
+    QCoro::Task<> _indexLater(QList<Entry> entries);
     void _refilter(bool narrowing);
 
     QList<Entry> _entries;
-    QList<EntrySearchText> _haystacks;
+    // The search texts of _entries; none until the first search or the worker's result.
+    std::shared_ptr<const EntrySearchIndex> _index;
+    quint64 _indexTicket = 0;
     QList<qsizetype> _visible;
     bool _favoritesOnly = false;
     QString _query;

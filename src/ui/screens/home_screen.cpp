@@ -19,7 +19,6 @@
 
 #include "core/health.h"
 #include "core/totp.h"
-#include "core/worker.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -122,6 +121,7 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
     connect(_detailPane, &HomeDetailPane::editAccepted, this,
             [this](const QString &id) { _selected = id; });
     connect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
+    connect(&_controller, &VaultController::healthJudged, this, &HomeScreen::_refreshFlagged);
     connect(&_controller, &VaultController::saveFailed, this,
             [this] { showToast(this, saveFailureText(_controller.lastSaveFailure())); });
     connect(&_controller, &VaultController::changeRefused, this, [this] {
@@ -183,28 +183,14 @@ void HomeScreen::_refreshCounts() {
     const QList<Entry> &entries = _controller.entries();
     _favorites = int(std::count_if(entries.cbegin(), entries.cend(),
                                    [](const Entry &entry) { return entry.favorite; }));
-    _sidebar->setCounts(int(entries.size()), _favorites, _flagged);
-    // After this frame is drawn, so the judging does not compete with it.
-    QTimer::singleShot(0, this, [this] { _countFlagged(); });
+    _refreshFlagged();
 }
 
-// Judging every password takes longer than a frame in a large vault: it runs on a worker, and the
-// count follows when it is known.
-QCoro::Task<> HomeScreen::_countFlagged() {
-    const quint64 ticket = ++_flaggedTicket;
-    QPointer<HomeScreen> self = this;
-    const auto judge = [entries = _controller.entries(), now = _controller.now()] {
-        return int(HealthReport::analyze(entries, now).issues().size());
-    };
-    int flagged = 0;
-    try {
-        flagged = co_await runOnWorker(judge);
-    } catch (const std::exception &) {
-        co_return;
-    }
-    if (!self || ticket != _flaggedTicket)
-        co_return;
-    _flagged = flagged;
+// Judging every password takes longer than a frame in a large vault: the controller does it on a
+// worker, and the count follows when it is known.
+void HomeScreen::_refreshFlagged() {
+    if (const std::optional<HealthReport> report = _controller.judgedHealth())
+        _flagged = int(report->issues().size());
     _sidebar->setCounts(int(_controller.entries().size()), _favorites, _flagged);
 }
 

@@ -71,6 +71,7 @@ protected:
 private:
     void _refresh();
     void _refreshCounts();
+    void _refreshFlagged();
     void _refreshDetail();
     void _setSelected(std::optional<QString> id);
     void _setSection(Section section, bool reconcileSelection);
@@ -89,7 +90,6 @@ private:
     QCoro::Task<> _add();
     QCoro::Task<> _import();
     QCoro::Task<> _checkForUpdate();
-    QCoro::Task<> _countFlagged();
 
     VaultController &_controller;
     HomeOptions _options;
@@ -99,7 +99,6 @@ private:
     std::optional<AppUpdate> _update;
     int _favorites = 0;
     int _flagged = 0;
-    quint64 _flaggedTicket = 0;
     QTimer _idle;
     bool _shownOnce = false;
     // Filled with the vault's entries once; a screen built ahead waits for the unlock.

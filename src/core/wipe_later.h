@@ -1,0 +1,20 @@
+#pragma once
+
+#include "entry.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace sepal {
+
+// Zeroing and freeing the texts of a large vault takes longer than a frame, so it runs on a pool
+// thread. Every such job runs alone: a text is zeroed only by its last holder, and two lists that
+// share texts, let go at the same time on two threads, could each see the other still holding
+// them and neither would zero them. QThreadPool::globalInstance()->waitForDone() waits for them.
+void wipeLater(std::function<void()> wipe);
+
+// wipeEntries on a pool thread; the list is taken from the caller at once.
+void wipeEntriesLater(QList<Entry> entries);
+
+} // namespace sepal
