@@ -154,7 +154,7 @@ void VaultController::lock(bool requireMaster) {
         _save();
     // Zeroing a large vault's texts takes longer than a frame: a pool thread does it
     // (_setSortedEntries), and the list is empty at once.
-    _strengths = {};
+    releaseLater(std::exchange(_strengths, {}));
     _setSortedEntries({});
     _pinFailures = 0;
     if (_clearClipboard)
@@ -230,7 +230,7 @@ void VaultController::_setEntries(QList<Entry> entries) {
 void VaultController::_setSortedEntries(QList<Entry> entries) {
     // The list given way may hold the last copy of an edited entry's old texts.
     wipeEntriesLater(std::exchange(_entries, std::move(entries)));
-    _health.reset();
+    releaseLater(std::exchange(_health, nullptr));
     _judgeInBackground();
 }
 

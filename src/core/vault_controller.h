@@ -68,6 +68,8 @@ public:
     static constexpr int maxPinFailures = 3;
     static constexpr qint64 quickUnlockWindowUsecs = 24 * usecsPerHour;
     static constexpr qint64 touchIdWindowUsecs = 7 * usecsPerDay;
+    // From this many entries on, an entry operation builds its new list on a worker.
+    static constexpr qsizetype listOnWorkerFrom = 2000;
 
     explicit VaultController(VaultControllerOptions options = {}, QObject *parent = nullptr);
     ~VaultController() override;
@@ -163,6 +165,7 @@ private:
     void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);
+    QCoro::Task<std::optional<QList<Entry>>> _nextList(std::function<void(QList<Entry> &)> change);
     // For a list in the order of sortEntries already: sorting a large vault for every edit would
     // stall the screen.
     void _setSortedEntries(QList<Entry> entries);

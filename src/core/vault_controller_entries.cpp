@@ -1,5 +1,8 @@
 #include "vault_controller.h"
 
+#include "wipe_later.h"
+#include "worker.h"
+
 #include <algorithm>
 
 namespace sepal {
@@ -14,14 +17,48 @@ std::optional<Entry> VaultController::byId(const std::optional<QString> &id) con
     return *found;
 }
 
+// Copying and sorting a large vault's list takes longer than a frame, so the next list is built
+// on a worker. A change of the list meanwhile (two edits within one build) has it built again
+// here from the present list, so that no change is lost; none when the vault locked meanwhile.
+QCoro::Task<std::optional<QList<Entry>>>
+VaultController::_nextList(std::function<void(QList<Entry> &)> change) {
+    QList<Entry> present = _entries;
+    if (present.size() >= listOnWorkerFrom) {
+        auto build = [present, change]() mutable {
+            QList<Entry> next = present;
+            change(next);
+            wipeEntriesLater(std::move(present));
+            return next;
+        };
+        QList<Entry> next = co_await runOnWorker(std::move(build));
+        const bool current = _entries.isSharedWith(present);
+        wipeEntriesLater(std::move(present));
+        if (_status != VaultStatus::unlocked) {
+            wipeEntriesLater(std::move(next));
+            co_return std::nullopt;
+        }
+        if (current)
+            co_return next;
+        wipeEntriesLater(std::move(next));
+        present = _entries;
+    }
+    change(present);
+    co_return present;
+}
+
 QCoro::Task<> VaultController::upsert(Entry entry) {
     if (_status != VaultStatus::unlocked)
         co_return;
     _refuseIfReadOnly();
-    QList<Entry> entries = _entries;
-    entries.removeIf([&entry](const Entry &e) { return e.id == entry.id; });
-    insertSorted(entries, std::move(entry));
-    _setSortedEntries(std::move(entries));
+    // Named: g++ 12 destroys the captures of a lambda written inside a co_await twice.
+    std::function<void(QList<Entry> &)> change = [entry = std::move(entry)](QList<Entry> &list) {
+        list.removeIf([&entry](const Entry &e) { return e.id == entry.id; });
+        insertSorted(list, entry);
+    };
+    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
+    if (!entries)
+        co_return;
+    _setSortedEntries(std::move(*entries));
     _notify();
     co_await _save();
 }
@@ -30,9 +67,13 @@ QCoro::Task<> VaultController::remove(QString id) {
     if (_status != VaultStatus::unlocked)
         co_return;
     _refuseIfReadOnly();
-    QList<Entry> entries = _entries;
-    entries.removeIf([&id](const Entry &entry) { return entry.id == id; });
-    _setSortedEntries(std::move(entries));
+    std::function<void(QList<Entry> &)> change = [id](QList<Entry> &list) {
+        list.removeIf([&id](const Entry &entry) { return entry.id == id; });
+    };
+    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
+    if (!entries)
+        co_return;
+    _setSortedEntries(std::move(*entries));
     _notify();
     co_await _save();
 }
@@ -50,9 +91,14 @@ QCoro::Task<> VaultController::addAll(QList<Entry> added) {
     if (_status != VaultStatus::unlocked || added.isEmpty())
         co_return;
     _refuseIfReadOnly();
-    QList<Entry> entries = _entries;
-    entries.append(std::move(added));
-    _setEntries(std::move(entries));
+    std::function<void(QList<Entry> &)> change = [added = std::move(added)](QList<Entry> &list) {
+        list.append(added);
+        sortEntries(list);
+    };
+    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
+    if (!entries)
+        co_return;
+    _setSortedEntries(std::move(*entries));
     _notify();
     co_await _save();
 }

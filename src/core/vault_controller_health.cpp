@@ -44,7 +44,7 @@ QCoro::Task<> VaultController::_judgeInBackground() {
     // unlock has set the status.
     if (!self || ticket != _healthTicket)
         co_return;
-    _strengths = std::move(judged.second);
+    releaseLater(std::exchange(_strengths, std::move(judged.second)));
     if (!_health)
         _health = std::make_shared<const HealthReport>(std::move(judged.first));
     emit healthJudged();

@@ -3,6 +3,7 @@
 #include "entry.h"
 
 #include <QList>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -16,5 +17,12 @@ void wipeLater(std::function<void()> wipe);
 
 // wipeEntries on a pool thread; the list is taken from the caller at once.
 void wipeEntriesLater(QList<Entry> entries);
+
+// Lets go of `value` on a pool thread: freeing a large vault's report or memo takes milliseconds
+// that the screen should not wait for. Only for what holds no secret.
+template <typename T> void releaseLater(T value) {
+    QThreadPool::globalInstance()->start(
+        [value = std::move(value)]() mutable { const T gone = std::move(value); });
+}
 
 } // namespace sepal
