@@ -204,7 +204,8 @@ int main(int argc, char **argv) {
         printFigure(QStringLiteral("open beyond derivation (paired CPU difference)"),
                     median(cpuDifferences), "ms");
         printFigure(QStringLiteral("open / derive only (wall)"),
-                    figures.wallMs(QStringLiteral("open 10k once, whole process")) / derive, "x");
+                    figures.wallMs(QStringLiteral("open 10k once, whole process")) / derive, "x",
+                    QStringLiteral("<= 1.25"));
     }
     figures.print(QStringLiteral("fresh process: first save"), QStringLiteral("<= 60 ms"));
     figures.print(QStringLiteral("fresh process: second save"), QStringLiteral("<= 60 ms (warm)"));

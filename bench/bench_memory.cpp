@@ -1,20 +1,27 @@
-// Memory of the program with a realistic 10,000-entry vault and the key derivation of a new vault:
-// the peak (VmHWM) and the resident size (VmRSS) after each unlock and each lock over five cycles,
-// with the shell shown. After a lock the resident size should come back to the same level each
-// time instead of growing.
+// Memory of the program in its shown window (on an X server of its own when Xvfb is installed)
+// with a realistic 10,000-entry vault and the key derivation of a new vault: the resident size
+// (VmRSS) after each unlock and each lock over twenty cycles (target: after a lock flat within
+// 2 MiB). And the peak of a fresh process that opens a 100,000-entry vault, the window against
+// `sepal-cli ls` (target: at most 2.5 times the payload, the terminal front end no more than the
+// window).
 #include "await_task.h"
+#include "child_process.h"
+#include "figures.h"
 #include "realistic_vault.h"
+#include "stall_meter.h"
 #include "widget_benchmarks.h"
+#include "x_server.h"
 
 #include "core/vault_controller.h"
 #include "ui/shell/app_shell.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +29,9 @@ using namespace sepal;
 using namespace sepal::bench;
 
 namespace {
+
+constexpr int cycleCount = 20;
+constexpr int hugeVault = 100'000;
 
 // A value of /proc/self/status in MiB, such as "VmHWM" or "VmRSS".
 double statusMiB(const QByteArray &field) {
@@ -35,62 +45,118 @@ double statusMiB(const QByteArray &field) {
     return 0;
 }
 
-struct Reading {
-    double peakMiB;
-    double residentMiB;
-};
+std::vector<std::pair<double, double>> cycles;
+double before = 0;
+QString platform;
 
-Reading reading() {
-    return {statusMiB("VmHWM"), statusMiB("VmRSS")};
+std::unique_ptr<VaultController> controllerOn(const QString &directory) {
+    auto controller = std::make_unique<VaultController>(VaultControllerOptions{
+        .store = VaultStore([directory] { return directory; }),
+        .clearClipboard = [] {},
+    });
+    test::awaitTask(controller->init());
+    return controller;
 }
-
-std::vector<std::pair<Reading, Reading>> cycles;
-Reading before{};
 
 void lockUnlockCycles(benchmark::State &state) {
     QTemporaryDir directory;
     writeRealisticVault(directory.path(), mediumVault, realKdf());
-    VaultController controller(VaultControllerOptions{
-        .store = VaultStore([path = directory.path()] { return path; }),
-        .clearClipboard = [] {},
-    });
-    test::awaitTask(controller.init());
-    AppShell shell(controller);
+    const std::unique_ptr<VaultController> controller = controllerOn(directory.path());
+    AppShell shell(*controller);
     shell.resize(1120, 720);
     shell.show();
-    QTest::qWait(300);
-    before = reading();
+    spinEventLoop(600);
+    before = statusMiB("VmRSS");
     for (auto _ : state) {
-        test::awaitTask(controller.unlock(realisticPassword()));
-        QTest::qWait(AppShell::crossFadeMs + 300);
-        const Reading unlocked = reading();
-        controller.lock();
-        QTest::qWait(AppShell::crossFadeMs + 300);
-        cycles.emplace_back(unlocked, reading());
+        test::awaitTask(controller->unlock(realisticPassword()));
+        spinEventLoop(AppShell::crossFadeMs + 400);
+        const double unlocked = statusMiB("VmRSS");
+        controller->lock();
+        spinEventLoop(AppShell::crossFadeMs + 600);
+        cycles.emplace_back(unlocked, statusMiB("VmRSS"));
     }
-    state.counters["resident_after_last_lock_MiB"] = cycles.back().second.residentMiB;
 }
-BENCHMARK(lockUnlockCycles)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(lockUnlockCycles)->Iterations(cycleCount)->Unit(benchmark::kMillisecond);
+
+// The child's side of the peak figure: open the vault in `directory` in the shown window, then end.
+int openShown(const QString &directory) {
+    const std::unique_ptr<VaultController> controller = controllerOn(directory);
+    AppShell shell(*controller);
+    shell.resize(1120, 720);
+    shell.show();
+    spinEventLoop(600);
+    const bool opened = test::awaitTask(controller->unlock(realisticPassword()));
+    spinEventLoop(AppShell::crossFadeMs + 1500);
+    return opened ? 0 : 1;
+}
+
+void printPeaks() {
+    QTemporaryDir directory;
+    writeRealisticVault(directory.path(), hugeVault, realKdf());
+    QFile file(directory.filePath(QStringLiteral("vault.tesk")));
+    file.open(QIODevice::ReadOnly);
+    const double payloadMiB =
+        double(VaultEnvelope::fromJsonBytes(file.readAll()).sealed.cipherText.size()) / (1 << 20);
+    std::vector<double> window;
+    std::vector<double> terminal;
+    for (int run = 0; run < 3; ++run) {
+        const ChildRun shown = runChild(QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--open-shown"), directory.path()});
+        const ChildRun listed = runChild(QStringLiteral(SEPAL_CLI_PROGRAM),
+                                         {QStringLiteral("--data-dir"), directory.path(),
+                                          QStringLiteral("ls"), QStringLiteral("--password-stdin")},
+                                         {}, {}, 120'000, realisticPassword().toUtf8() + '\n');
+        if (shown.exitCode != 0 || listed.exitCode != 0) {
+            std::printf("  peak at 100k: not measured (a child failed)\n");
+            return;
+        }
+        window.push_back(shown.peakMiB);
+        terminal.push_back(listed.peakMiB);
+    }
+    std::printf("  payload of the 100k vault: %.1f MiB\n", payloadMiB);
+    printFigure(QStringLiteral("peak, window opening 100k / payload"), median(window) / payloadMiB,
+                "x", QStringLiteral("<= 2.5"));
+    printFigure(QStringLiteral("peak, sepal-cli ls 100k / payload"), median(terminal) / payloadMiB,
+                "x", QStringLiteral("<= 2.5"));
+    printFigure(QStringLiteral("peak, sepal-cli ls / window"), median(terminal) / median(window),
+                "x", QStringLiteral("<= 1"));
+    std::printf("  (peaks: window %.1f MiB, sepal-cli %.1f MiB, medians of 3)\n", median(window),
+                median(terminal));
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    runWidgetBenchmarks(argc, argv);
-
-    std::printf(
-        "\nmemory over lock-unlock cycles, 10,000 entries, real key derivation, shell shown "
-        "(MiB; target: resident after lock flat across cycles):\n");
-    std::printf("  before the first unlock: resident %.1f, peak %.1f\n", before.residentMiB,
-                before.peakMiB);
-    for (size_t i = 0; i < cycles.size(); ++i)
-        std::printf(
-            "  cycle %zu: after unlock resident %6.1f peak %6.1f | after lock resident %6.1f "
-            "peak %6.1f\n",
-            i + 1, cycles[i].first.residentMiB, cycles[i].first.peakMiB,
-            cycles[i].second.residentMiB, cycles[i].second.peakMiB);
-    if (cycles.size() > 1)
-        std::printf("  growth of the resident size after lock, cycle 1 to %zu: %+.1f MiB\n",
-                    cycles.size(),
-                    cycles.back().second.residentMiB - cycles.front().second.residentMiB);
+    // The child runs on the parent's display.
+    if (argc == 3 && QByteArray(argv[1]) == "--open-shown") {
+        QApplication application(argc, argv);
+        return openShown(QString::fromLocal8Bit(argv[2]));
+    }
+    const XServer server;
+    platform = server.useForThisProcess() ? QStringLiteral("x11") : QStringLiteral("offscreen");
+    runWidgetBenchmarks(argc, argv, [] {
+        std::printf("\nmemory over %d lock-unlock cycles in the shown window (%s), 10,000 "
+                    "entries, real key derivation (MiB):\n",
+                    cycleCount, qPrintable(platform));
+        std::printf("  before the first unlock: resident %.1f\n", before);
+        for (size_t i = 0; i < cycles.size(); ++i)
+            std::printf("  cycle %2zu: resident after unlock %6.1f | after lock %6.1f\n", i + 1,
+                        cycles[i].first, cycles[i].second);
+        if (cycles.size() > 2) {
+            // From the second cycle: the first lock still frees what start-up left.
+            double lowest = cycles[1].second;
+            double highest = lowest;
+            for (size_t i = 1; i < cycles.size(); ++i) {
+                lowest = std::min(lowest, cycles[i].second);
+                highest = std::max(highest, cycles[i].second);
+            }
+            printFigure(
+                QStringLiteral("resident after lock, spread over cycles 2-%1").arg(cycles.size()),
+                highest - lowest, "MiB", QStringLiteral("<= 2 MiB"));
+            printFigure(QStringLiteral("resident after lock, last minus second cycle"),
+                        cycles.back().second - cycles[1].second, "MiB");
+        }
+        printPeaks();
+    });
     return 0;
 }

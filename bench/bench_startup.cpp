@@ -1,25 +1,28 @@
 // From process start to the first drawn frame: the real sepal program against a standalone minimal
 // Qt Widgets program (its own small binary) that shows one empty window of the same size, all
-// started fresh, turn about, offscreen and, when Xvfb is installed, on an X server (target: at
-// most 1.5 times). sepal also reports its first screen after the loading page (the unlock screen);
-// that screen shows text, so it is also set against the minimal window with one label, which
-// loads the fonts as well.
+// started fresh, in shuffled order with a pause before each, offscreen and, when Xvfb is installed,
+// on an X server of the run's own. sepal also reports its first screen after the loading page (the
+// unlock screen); that screen shows text, so it is also set against the minimal window with one
+// label, which loads the fonts as well (target on X11: at most 1.2 times).
 #include "child_process.h"
 #include "figures.h"
 #include "realistic_vault.h"
+#include "x_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <random>
 
 using namespace sepal;
 using namespace sepal::bench;
@@ -27,6 +30,7 @@ using namespace sepal::bench;
 namespace {
 
 Figures figures;
+constexpr unsigned long pauseMs = 250;
 
 const QByteArray firstFrame = QByteArrayLiteral("first frame");
 const QByteArray firstScreen = QByteArrayLiteral("first screen");
@@ -51,57 +55,39 @@ struct Home {
     }
 };
 
-// An X server of this run's own on a free display.
-class XServer {
-public:
-    XServer() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        for (int display = 90; display < 140; ++display) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-                continue;
-            _server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
-                                 QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            _server.waitForStarted();
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-            for (int wait = 0; wait < 100 && _server.state() == QProcess::Running; ++wait) {
-                if (QFile::exists(socket)) {
-                    _display = QStringLiteral(":%1").arg(display);
-                    return;
-                }
-                QThread::msleep(50);
-            }
-            _server.kill();
-            _server.waitForFinished();
-        }
-    }
-    ~XServer() {
-        _server.terminate();
-        _server.waitForFinished();
-    }
-    QString display() const { return _display; }
-
-private:
-    QProcess _server;
-    QString _display;
-};
-
 Home &home() {
     static Home instance;
     return instance;
 }
 
+// Each program starts after a pause, in an order shuffled anew for every round: one that starts
+// right after another was killed would pay for that one's teardown.
 void startUp(benchmark::State &state, const QString &platform, const QStringList &environment) {
-    QStringList variables = home().environment + environment;
+    const QStringList variables = home().environment + environment;
+    std::mt19937 shuffler(7);
     for (auto _ : state) {
-        const ChildRun minimal =
-            runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, variables, {firstFrame});
-        const ChildRun labelled = runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM),
-                                           {QStringLiteral("--label")}, variables, {firstFrame});
-        const ChildRun sepal =
-            runChild(QStringLiteral(SEPAL_PROGRAM), {}, variables, {firstFrame, firstScreen});
+        ChildRun minimal;
+        ChildRun labelled;
+        ChildRun sepal;
+        std::vector<std::function<void()>> runs{
+            [&] {
+                minimal =
+                    runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM), {}, variables, {firstFrame});
+            },
+            [&] {
+                labelled = runChild(QStringLiteral(MINIMAL_WINDOW_PROGRAM),
+                                    {QStringLiteral("--label")}, variables, {firstFrame});
+            },
+            [&] {
+                sepal = runChild(QStringLiteral(SEPAL_PROGRAM), {}, variables,
+                                 {firstFrame, firstScreen});
+            },
+        };
+        std::shuffle(runs.begin(), runs.end(), shuffler);
+        for (const auto &run : runs) {
+            QThread::msleep(pauseMs);
+            run();
+        }
         if (minimal.markerMs[0] < 0 || labelled.markerMs[0] < 0 || sepal.markerMs[0] < 0 ||
             sepal.markerMs[1] < 0) {
             state.SkipWithError("a program drew no frame");
@@ -139,7 +125,9 @@ void printPlatform(const QString &platform) {
     printFigure(QStringLiteral("%1: sepal unlock screen / minimal").arg(platform),
                 figures.wallMs(screen) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
     printFigure(QStringLiteral("%1: sepal unlock screen / minimal with a label").arg(platform),
-                figures.wallMs(screen) / figures.wallMs(labelled), "x", QStringLiteral("<= 1.5"));
+                figures.wallMs(screen) / figures.wallMs(labelled), "x",
+                platform == QLatin1String("x11") ? QStringLiteral("<= 1.2")
+                                                 : QStringLiteral("<= 1.5"));
 }
 
 } // namespace
@@ -163,7 +151,7 @@ int main(int argc, char **argv) {
                                                  {QStringLiteral("QT_QPA_PLATFORM=xcb"),
                                                   QStringLiteral("DISPLAY=") + server.display()});
                                      })
-            ->Iterations(10)
+            ->Iterations(20)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

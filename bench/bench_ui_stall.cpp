@@ -1,16 +1,20 @@
-// The UI thread of the program with a realistic 10,000-entry vault and the key derivation of a new
-// vault: the longest time its event loop is held up during the first unlock typed on the unlock
-// screen, during later unlocks and during each save of a change (target: one frame, 16 ms). Each
-// unlock is measured until the home screen has faded in; the same controller is then measured with
-// no screens, which tells the vault work from the screens' own.
+// The UI thread of the real program in a real window: the shell shown on an X server of its own
+// (Xvfb; offscreen when it is missing), with realistic vaults of 10,000 and 100,000 entries and the
+// key derivation of a new vault. The event loop is pinged every millisecond; the longest gap while
+// the user unlocks, types into the search field, saves an edit, imports and locks is that action's
+// stall (target: one frame, 16 ms). An edit's CPU time, with the work that follows it on workers
+// (judging, search texts), is set against a save of an unchanged list.
 #include "await_task.h"
 #include "figures.h"
 #include "realistic_vault.h"
 #include "stall_meter.h"
 #include "widget_benchmarks.h"
+#include "x_server.h"
 
 #include "core/vault_controller.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/screens/entry_list.h"
+#include "ui/screens/home_screen.h"
 #include "ui/screens/unlock_screen.h"
 #include "ui/shell/app_shell.h"
 
@@ -28,154 +32,166 @@ using namespace sepal::bench;
 namespace {
 
 Figures figures;
+QString platform;
 
-// The shown program on a locked vault.
+constexpr int hugeVault = 100'000;
+
+QString sizeName(int size) {
+    return size == hugeVault ? QStringLiteral("100k") : QStringLiteral("10k");
+}
+
+// The shown program on a locked vault of `size` entries.
 struct Program {
+    int size;
     QTemporaryDir directory;
     std::unique_ptr<VaultController> controller;
     std::unique_ptr<AppShell> shell;
-    bool unlockedBefore = false;
+    int edits = 0;
 
-    Program() {
-        writeRealisticVault(directory.path(), mediumVault, realKdf());
+    explicit Program(int entries) : size(entries) {
+        writeRealisticVault(directory.path(), size, realKdf());
         controller = std::make_unique<VaultController>(VaultControllerOptions{
             .store = VaultStore([path = directory.path()] { return path; }),
             .clearClipboard = [] {},
         });
         test::awaitTask(controller->init());
-        showShell();
-    }
-
-    void showShell() {
         shell = std::make_unique<AppShell>(*controller);
         shell->resize(1120, 720);
         shell->show();
-        spinEventLoop(300);
+        spinEventLoop(600);
     }
 
-    // Locked, with the unlock screen settled; measured from Return in its field until the home
-    // screen has faded in. Gives that time in seconds.
-    double unlockOnScreen(StallMeter *meter = nullptr) {
-        if (!shell)
-            showShell();
-        if (controller->status() == VaultStatus::unlocked)
-            controller->lock();
-        spinEventLoop(300);
+    QString name(const char *action) const {
+        return QStringLiteral("%1 %2: %3").arg(platform, sizeName(size), QLatin1String(action));
+    }
+
+    // The longest stall while `act` runs and until `done` holds, then `settle` ms more.
+    void measure(const char *action, const std::function<void()> &act,
+                 const std::function<bool()> &done, int settle) {
+        StallMeter meter;
+        meter.start();
+        act();
+        spinEventLoop(120'000, done);
+        spinEventLoop(settle);
+        meter.stop();
+        figures.add(name(action), {meter.longestWallMs(), meter.longestCpuMs()});
+    }
+
+    HomeScreen *home() const { return qobject_cast<HomeScreen *>(shell->currentScreen()); }
+
+    void unlock() {
         auto *screen = qobject_cast<UnlockScreen *>(shell->currentScreen());
         screen->field()->setText(realisticPassword());
-        const Stopwatch watch;
-        if (meter)
-            meter->start();
-        QTest::keyClick(screen->field()->editor(), Qt::Key_Return);
-        spinEventLoop(60'000, [this] { return shell->currentKey() == QStringLiteral("home"); });
-        spinEventLoop(AppShell::crossFadeMs + 20);
-        if (meter)
-            meter->stop();
-        unlockedBefore = true;
-        return watch.elapsed().wallMs / 1e3;
+        measure(
+            "unlock", [screen] { QTest::keyClick(screen->field()->editor(), Qt::Key_Return); },
+            [this] { return shell->currentKey() == QStringLiteral("home"); },
+            AppShell::crossFadeMs + 50);
     }
 
-    // What every benchmark but the first unlock starts from: a process that has unlocked once.
-    void unlockedOnce() {
-        if (!unlockedBefore)
-            unlockOnScreen();
+    // A key typed into the search field, until its result is drawn.
+    void type(const char *action, Qt::Key key) {
+        QWidget *field = home()->listPane()->searchField()->editor();
+        measure(
+            action, [field, key] { QTest::keyClick(field, key, Qt::NoModifier); },
+            [] { return true; }, 50);
+    }
+
+    void search() {
+        home()->focusSearch();
+        type("search, first keystroke", Qt::Key_M);
+        type("search, later keystroke", Qt::Key_A);
+        type("search, later keystroke", Qt::Key_I);
+        for (int i = 0; i < 3; ++i)
+            type("search, later keystroke", Qt::Key_Backspace);
+    }
+
+    // A password changed, as the editor's save does; the CPU time runs until the report and the
+    // search texts of the new list are made.
+    void editSave() {
+        const Entry entry = controller->entries().at((++edits * 997) % size);
+        const Entry changed = entry.edit({.password = QStringLiteral("Ganti-%1-x7#Lq9").arg(edits)},
+                                         controller->now());
+        const Stopwatch watch;
+        measure(
+            "edit-save", [&] { test::awaitTask(controller->upsert(changed)); },
+            [this] { return controller->judgedHealth().has_value(); }, 300);
+        figures.add(name("edit, CPU with its follow-up work"), watch.elapsed());
+        const Stopwatch save;
+        test::awaitTask(controller->setCheckUpdates(!controller->settings().checkUpdates));
+        spinEventLoop(300);
+        figures.add(name("save of an unchanged list, CPU"), save.elapsed());
+    }
+
+    void import() {
+        QList<Entry> added = realisticEntries(200, quint32(edits + 7));
+        measure(
+            "import of 200", [&] { test::awaitTask(controller->addAll(std::move(added))); },
+            [this] { return controller->judgedHealth().has_value(); }, 100);
+    }
+
+    void lock() {
+        HomeScreen *screen = home();
+        measure(
+            "lock", [screen] { QTest::keyClick(screen, Qt::Key_L, Qt::ControlModifier); },
+            [this] { return shell->currentKey() == QStringLiteral("locked"); },
+            AppShell::crossFadeMs + 400);
+    }
+
+    void cycle() {
+        unlock();
+        spinEventLoop(300);
+        search();
+        for (int i = 0; i < 3; ++i)
+            editSave();
+        import();
+        lock();
+        spinEventLoop(300);
     }
 };
 
-// Ends before the application object, which its widgets need.
-std::unique_ptr<Program> running;
-
-Program &program() {
-    if (!running)
-        running = std::make_unique<Program>();
-    return *running;
-}
-
-void record(const QString &name, const StallMeter &meter) {
-    figures.add(name, {meter.longestWallMs(), meter.longestCpuMs()});
-}
-
-void unlockOnScreen(benchmark::State &state, const QString &name) {
-    Program &shown = program();
+void cycles(benchmark::State &state, int size) {
+    Program program(size);
     for (auto _ : state) {
-        StallMeter meter;
-        const double seconds = shown.unlockOnScreen(&meter);
-        record(name, meter);
-        state.SetIterationTime(seconds);
-    }
-}
-
-void firstUnlock(benchmark::State &state) {
-    unlockOnScreen(state, QStringLiteral("first unlock"));
-}
-BENCHMARK(firstUnlock)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void laterUnlocks(benchmark::State &state) {
-    program().unlockedOnce();
-    unlockOnScreen(state, QStringLiteral("later unlocks"));
-}
-BENCHMARK(laterUnlocks)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// A favourite mark toggled, as the list's star does: the change is shown, then saved.
-void eachSave(benchmark::State &state) {
-    Program &shown = program();
-    shown.unlockedOnce();
-    if (shown.controller->status() != VaultStatus::unlocked)
-        shown.unlockOnScreen();
-    int next = 0;
-    for (auto _ : state) {
-        const QString id = shown.controller->entries().at((next++ * 997) % mediumVault).id;
-        StallMeter meter;
         const Stopwatch watch;
-        meter.start();
-        test::awaitTask(shown.controller->toggleFavorite(id));
-        meter.stop();
-        record(QStringLiteral("each save"), meter);
-        state.SetIterationTime(watch.elapsed().wallMs / 1e3);
-        spinEventLoop(50);
-    }
-}
-BENCHMARK(eachSave)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The same controller with no screen listening: what the vault work alone holds up, without the
-// screens' rebuild after each change.
-void withoutScreens(benchmark::State &state) {
-    Program &shown = program();
-    shown.unlockedOnce();
-    shown.shell.reset();
-    int next = 0;
-    for (auto _ : state) {
-        shown.controller->lock();
-        StallMeter unlocking;
-        const Stopwatch watch;
-        unlocking.start();
-        test::awaitTask(shown.controller->unlock(realisticPassword()));
-        unlocking.stop();
-        record(QStringLiteral("later unlocks, no screens"), unlocking);
-        const QString id = shown.controller->entries().at((next++ * 997) % mediumVault).id;
-        StallMeter saving;
-        saving.start();
-        test::awaitTask(shown.controller->toggleFavorite(id));
-        saving.stop();
-        record(QStringLiteral("each save, no screens"), saving);
+        program.cycle();
         state.SetIterationTime(watch.elapsed().wallMs / 1e3);
     }
 }
-BENCHMARK(withoutScreens)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void print(int size) {
+    const QString prefix = QStringLiteral("%1 %2: ").arg(platform, sizeName(size));
+    for (const char *action : {"unlock", "search, first keystroke", "search, later keystroke",
+                               "edit-save", "import of 200", "lock"})
+        figures.print(prefix + QLatin1String(action), QStringLiteral("<= 16 ms"));
+    const QString edit = prefix + QStringLiteral("edit, CPU with its follow-up work");
+    const QString save = prefix + QStringLiteral("save of an unchanged list, CPU");
+    figures.print(edit);
+    figures.print(save);
+    if (figures.cpuMs(save) > 0)
+        printFigure(prefix + QStringLiteral("edit CPU / save CPU"),
+                    figures.cpuMs(edit) / figures.cpuMs(save), "x", QStringLiteral("about 1"));
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    runWidgetBenchmarks(argc, argv, [] { running.reset(); });
+    const XServer server;
+    platform = server.useForThisProcess() ? QStringLiteral("x11") : QStringLiteral("offscreen");
+    benchmark::RegisterBenchmark("cycles/10k", [](benchmark::State &s) { cycles(s, mediumVault); })
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cycles/100k", [](benchmark::State &s) { cycles(s, hugeVault); })
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    runWidgetBenchmarks(argc, argv);
 
     std::printf(
-        "\nlongest UI-thread stall, 10,000 entries, real key derivation\n"
-        "(\"wall\": longest gap of the event loop; \"CPU\": the UI thread's own time in it):\n");
-    figures.print(QStringLiteral("first unlock"), QStringLiteral("<= 16 ms"));
-    figures.print(QStringLiteral("later unlocks"), QStringLiteral("<= 16 ms"));
-    figures.print(QStringLiteral("each save"), QStringLiteral("<= 16 ms"));
-    std::printf("the same without screens listening (the vault work alone):\n");
-    figures.print(QStringLiteral("later unlocks, no screens"), QStringLiteral("<= 16 ms"));
-    figures.print(QStringLiteral("each save, no screens"), QStringLiteral("<= 16 ms"));
+        "\nlongest UI-thread stall in the shown window (%s), real key derivation\n"
+        "(\"wall\": longest gap of the event loop; \"CPU\": the UI thread's own time in it):\n",
+        qPrintable(platform));
+    print(mediumVault);
+    print(hugeVault);
     return 0;
 }

@@ -142,6 +142,7 @@ ChildRun runChild(const QString &program, const QStringList &arguments,
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.time = {elapsedMs(), cpuMsOf(usage)};
+    run.peakMiB = double(usage.ru_maxrss) / 1024;
     run.exitCode = killed && unseen == 0 ? 0 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

@@ -15,6 +15,8 @@ namespace sepal::bench {
 struct ChildRun {
     Sample time;
     int exitCode = -1;
+    // The child's highest resident size.
+    double peakMiB = 0;
     QByteArray output;
     // For each marker asked for, when it first showed in the output (ms after the start), or -1.
     std::vector<double> markerMs;
