@@ -7,6 +7,7 @@
 #include "core/password_tools.h"
 #include "core/relative_time.h"
 
+#include <QAccessible>
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,6 +240,19 @@ private slots:
     }
 
     // Every grade's label fits its box whole, in the font the meter draws with.
+    // Assistive technology reads the meter and a pill as their texts.
+    void meterAndPillReadAsText() {
+        StrengthMeter meter;
+        meter.setPassword(generatePassword());
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&meter);
+        QCOMPARE(read->role(), QAccessible::StaticText);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Sangat kuat"));
+        Pill pill(QStringLiteral("Lemah"), &AppColors::danger);
+        read = QAccessible::queryAccessibleInterface(&pill);
+        QCOMPARE(read->role(), QAccessible::StaticText);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Lemah"));
+    }
+
     void strengthLabelsFitTheirBox() {
         StrengthMeter meter;
         meter.resize(340, meter.sizeHint().height());

@@ -1,5 +1,6 @@
 #include "ui/controls/entry_avatar.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/box_painter.h"
 
 #include <QPainter>
@@ -49,6 +50,7 @@ void paintPill(QPainter &painter, const QRectF &box, const QString &label, const
 
 Pill::Pill(const QString &label, const QColor &color, QWidget *parent)
     : QWidget(parent), _label(label), _color(color) {
+    setAccessibleText(this, QAccessible::StaticText, label);
     setFont(uiFont(11, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,5 +1,7 @@
 #include "ui/controls/strength_meter.h"
 
+#include "ui/controls/accessibility.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -73,6 +75,8 @@ void StrengthMeter::setPassword(const QString &password) {
     for (int i = 0; i < bars; ++i)
         _from[i] = barColor(i);
     _grade = grade;
+    // Assistive technology reads it as its label ("Sangat kuat").
+    setAccessibleText(this, QAccessible::StaticText, label());
     _progress = 0;
     _transition.stop();
     _transition.start();
