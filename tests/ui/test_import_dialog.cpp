@@ -242,6 +242,25 @@ private slots:
         QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
     }
 
+    // Each stage replaces the buttons; the keyboard follows to the new stage's main button.
+    void theKeyboardAloneImports() {
+        ImportHarness h;
+        h.picks.push_back(h.write(QStringLiteral("passwords.csv"), threeLogins));
+        const auto enter = [] {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key_Return);
+        };
+        QCOMPARE(QApplication::focusWidget(), h.part<AppButton>(QStringLiteral("pick")));
+        enter();
+        QTRY_VERIFY(h.inStage(QStringLiteral("import")));
+        enter();
+        QTRY_VERIFY(h.inStage(QStringLiteral("finish")));
+        QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
+        enter();
+        QTRY_VERIFY(!h.importDialog());
+    }
+
     // A Bitwarden export: the two-factor secrets reach the vault, an unreadable one is named.
     void twoFactorSecretsComeAlong() {
         ImportHarness h;

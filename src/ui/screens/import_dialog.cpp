@@ -13,6 +13,7 @@
 #include "core/crypto.h"
 #include "core/import_file.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -62,6 +63,10 @@ public:
 private:
     void showStage(Stage stage) {
         _stage = stage;
+        // The page that goes takes the focused button with it: the keyboard moves on to the new
+        // stage's main button instead of to nowhere.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool hadFocus = _page && (!focus || _page->isAncestorOf(focus));
         if (_page) {
             _page->hide();
             _page->deleteLater();
@@ -83,6 +88,11 @@ private:
         }
         content()->addWidget(_page);
         refresh();
+        QWidget *next = _primary->isEnabled()
+                            ? _primary
+                            : _page->findChild<AppButton *>(QStringLiteral("cancel"));
+        if (hadFocus && next)
+            next->setFocus(Qt::OtherFocusReason);
     }
 
     void addButtons(QVBoxLayout *layout, AppButton *secondary, AppButton *primary) {
