@@ -272,6 +272,8 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
         if (sealError)
             std::rethrow_exception(sealError);
         _refuseIfReadOnly();
+        if (_savedElsewhere)
+            throw VaultChangedError();
         // Named, not built in the awaited expression: g++ 12 destroys such temporaries twice.
         VaultStore::Claim claim{_writerLock, _vaultIdentity};
         _vaultIdentity = co_await _store.write(std::move(*envelope), rekeyed, std::move(claim));
@@ -281,6 +283,8 @@ QCoro::Task<> VaultController::_save(bool rekeyed) {
     } catch (const std::exception &error) {
         _unsaved = true;
         _lastSaveFailure = std::current_exception();
+        if (dynamic_cast<const VaultChangedError *>(&error))
+            _savedElsewhere = true;
         // Callers may have gone (a closed dialog, a lock); the screens still hear of it.
         emit saveFailed(QString::fromUtf8(error.what()));
         throw;
@@ -304,6 +308,7 @@ QCoro::Task<VaultEnvelope> VaultController::_readVault() {
         throw DamagedVaultError(*damage, backupExists);
     }
     _vaultIdentity = read->identity;
+    _savedElsewhere = false;
     co_return std::move(read->envelope);
 }
 

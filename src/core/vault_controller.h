@@ -192,6 +192,9 @@ private:
     std::optional<std::error_code> _readOnlyReason;
     // The version of the vault file last read or written here.
     std::optional<files::FileIdentity> _vaultIdentity;
+    // Another copy saved the vault while this one held no lock; nothing is saved until the
+    // vault is read again, so that copy's change is never overwritten.
+    bool _savedElsewhere = false;
     std::optional<std::pair<int, int>> _breachProgress;
     std::exception_ptr _breachFailure;
     std::exception_ptr _lastSaveFailure;

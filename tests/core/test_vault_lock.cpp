@@ -301,8 +301,18 @@ private slots:
         QCOMPARE(second.output, QByteArray("saved"));
         QVERIFY_THROWS_EXCEPTION(VaultChangedError,
                                  awaitTask(first->upsert(entryTitled("Again", *first))));
-        first.reset();
+        // The lock is its own again now; the refusal holds all the same, also for the retry of
+        // a lock, until the vault is read again.
+        QVERIFY_THROWS_EXCEPTION(VaultChangedError,
+                                 awaitTask(first->upsert(entryTitled("Once more", *first))));
+        first->lock();
+        awaitTask(first->savesDone());
         QCOMPARE(titlesIn(dir.path()), QStringList({"From the first", "From the second"}));
+        QVERIFY(awaitTask(first->unlock(master)));
+        awaitTask(first->upsert(entryTitled("After reading", *first)));
+        first.reset();
+        QCOMPARE(titlesIn(dir.path()),
+                 QStringList({"After reading", "From the first", "From the second"}));
     }
 
     // While another copy holds the new lock, saves are refused; once it has gone without saving,
