@@ -12,6 +12,7 @@
 #include "widget_benchmarks.h"
 #include "x_server.h"
 
+#include "app/application.h"
 #include "core/vault_controller.h"
 #include "ui/shell/app_shell.h"
 
@@ -63,6 +64,7 @@ void lockUnlockCycles(benchmark::State &state) {
     writeRealisticVault(directory.path(), mediumVault, realKdf());
     const std::unique_ptr<VaultController> controller = controllerOn(directory.path());
     AppShell shell(*controller);
+    manageHeap(*controller, shell);
     shell.resize(1120, 720);
     shell.show();
     spinEventLoop(600);

@@ -4,7 +4,6 @@
 #include "core/heap.h"
 #include "core/system_bridge.h"
 #include "ui/shell/app_shell.h"
-#include "ui/shell/system_appearance.h"
 #include "ui/shell/theme.h"
 #include "ui/shell/toolkit_clipboard.h"
 
@@ -35,11 +34,17 @@ void warmUpFonts() {
 
 } // namespace
 
+void manageHeap(VaultController &controller, AppShell &shell) {
+    keepFreeHeap(controller.status() == VaultStatus::unlocked);
+    QObject::connect(&controller, &VaultController::changed, &shell,
+                     [&controller] { keepFreeHeap(controller.status() == VaultStatus::unlocked); });
+    QObject::connect(&shell, &AppShell::memoryFreed, &shell, [] { releaseFreeHeap(); });
+}
+
 void Application::prepare() {
     static const bool prepared = [] {
         limitHeapArenas();
         warmUpFonts();
-        SystemAppearance::prepare();
         return true;
     }();
     Q_UNUSED(prepared);
@@ -53,6 +58,7 @@ Application::Application(QWidget *window, VaultControllerOptions options)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_shell);
 
+    manageHeap(*_controller, *_shell);
     // Start-up decides between setup and unlock while the loading page is shown.
     _controller->init();
     QPointer<VaultController> controller = _controller.get();

@@ -14,6 +14,7 @@ int main(int argc, char *argv[]) {
 #include "display_guard.h"
 #include "early_keys.h"
 #include "linux/linux_host.h"
+#include "linux/linux_look.h"
 #include "linux/window_activation.h"
 #include "main_window.h"
 #include "single_instance.h"
@@ -79,6 +80,8 @@ int main(int argc, char *argv[]) {
         break;
     }
     // Fonts and the system's light or dark setting come in while the window is set up.
+    sepal::LinuxLook look;
+    sepal::setDesktopLook(&look);
     sepal::Application::prepare();
 
     sepal::MainWindow window;

@@ -15,6 +15,7 @@
 #include "win32/single_instance.h"
 #include "win32/window_geometry.h"
 #include "windows_host.h"
+#include "windows_look.h"
 
 #include <QApplication>
 
@@ -60,6 +61,8 @@ int runWindowsProgram(int argc, char *argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Lumewright"));
     QApplication::setApplicationName(QStringLiteral("sepal"));
     QApplication::setApplicationVersion(programVersion());
+    WindowsLook look;
+    setDesktopLook(&look);
     Application::prepare();
 
     MainWindow window;

@@ -1,6 +1,5 @@
 #include "ui/shell/app_shell.h"
 
-#include "core/heap.h"
 #include "ui/controls/overlay.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
@@ -68,7 +67,6 @@ void AppShell::rebuild() {
     }
     const bool fromLoading = _key == keyFor(VaultStatus::loading);
     _key = key;
-    keepFreeHeap(key == keyFor(VaultStatus::unlocked));
     if (key == keyFor(VaultStatus::locked)) {
         _prepareTimer.start();
     } else {
@@ -149,12 +147,12 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
         if (old && now && old->isAncestorOf(now))
             incoming->setFocus(Qt::OtherFocusReason);
     });
-    connect(fade, &QVariantAnimation::finished, incoming, [incoming, old] {
+    connect(fade, &QVariantAnimation::finished, incoming, [this, incoming, old] {
         incoming->setGraphicsEffect(nullptr);
         delete old.data();
         // A home screen that goes held the vault's last texts: freed only now, after the lock's
         // own release.
-        releaseFreeHeap();
+        emit memoryFreed();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -167,11 +165,11 @@ void AppShell::prepareHome() {
     _preparedHome = new HomeScreen(_controller, _homeOptions, this);
     _preparedHome->setGeometry(rect());
     // The drawing in a later turn, so that neither step holds a keystroke for long.
-    QTimer::singleShot(0, _preparedHome, [home = _preparedHome] {
+    QTimer::singleShot(0, _preparedHome, [this, home = _preparedHome] {
         if (!home || home->isVisible())
             return;
         home->grab();
-        releaseFreeHeap();
+        emit memoryFreed();
     });
 }
 

@@ -31,6 +31,11 @@ public:
     // What the next home screens are built with (tests: a short idle time, a stand-in feed).
     void setHomeOptions(HomeOptions options);
 
+signals:
+    // A screen and whatever it held of the vault are gone, or a hidden one has been drawn: a
+    // good moment for the program to hand freed memory back.
+    void memoryFreed();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "ui/shell/app_style.h"
 
+#include "ui/shell/desktop_look.h"
 #include "ui/shell/theme.h"
 
 #include <QApplication>
@@ -9,13 +10,6 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
-
-#ifdef SEPAL_HAVE_XCB
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#endif
 
 namespace sepal {
 
@@ -29,29 +23,10 @@ QPainterPath tooltipShape(const QRect &rect) {
     return path;
 }
 
-// Whether a window can show what lies behind it. An X11 display without a compositing manager
-// shows transparent pixels black.
+// The host knows: an X11 display without a compositing manager shows transparent pixels black.
 bool translucentWindowsWork() {
-#ifdef SEPAL_HAVE_XCB
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
-        return true;
-    xcb_connection_t *connection = x11->connection();
-    const char name[] = "_NET_WM_CM_S0";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name),
-                              nullptr),
-        &std::free);
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return false;
-    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom),
-                                      nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_WINDOW_NONE;
-#else
-    return true;
-#endif
+    DesktopLook *look = desktopLook();
+    return !look || look->translucentWindows();
 }
 
 bool isTooltip(const QWidget *widget) {
