@@ -84,6 +84,12 @@ windows-app-check: windows build
 format:
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
+# clang-tidy with .clang-tidy over the program's sources, from the default build's compile
+# commands. Opt-in: not part of CI.
+.PHONY: tidy
+tidy: build
+	run-clang-tidy-14 -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/src/'
+
 .PHONY: format-check
 format-check: deps
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror

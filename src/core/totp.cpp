@@ -50,7 +50,7 @@ QString hotp(const SecretKey &key, quint64 counter, int digits, Algorithm algori
     quint32 modulus = 1;
     for (int i = 0; i < digits; ++i)
         modulus *= 10;
-    const QString code = QString::number(value % modulus).rightJustified(digits, u'0');
+    QString code = QString::number(value % modulus).rightJustified(digits, u'0');
     sodium_memzero(&value, sizeof value);
     return code;
 }

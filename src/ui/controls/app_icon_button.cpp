@@ -25,7 +25,7 @@ void AppIconButton::setIcon(const QString &icon) {
 }
 
 void AppIconButton::setColor(std::optional<QColor> color) {
-    _color = std::move(color);
+    _color = color;
     update();
 }
 
