@@ -84,6 +84,7 @@ BENCHMARK(lockUnlockCycles)->Iterations(cycleCount)->Unit(benchmark::kMillisecon
 int openShown(const QString &directory) {
     const std::unique_ptr<VaultController> controller = controllerOn(directory);
     AppShell shell(*controller);
+    manageHeap(*controller, shell);
     shell.resize(1120, 720);
     shell.show();
     spinEventLoop(600);
