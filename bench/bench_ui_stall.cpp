@@ -129,10 +129,10 @@ struct Program {
             [this] { return controller->judgedHealth().has_value(); }, 100);
     }
 
+    // As the sidebar's lock item does.
     void lock() {
-        HomeScreen *screen = home();
         measure(
-            "lock", [screen] { QTest::keyClick(screen, Qt::Key_L, Qt::ControlModifier); },
+            "lock", [this] { controller->lock(); },
             [this] { return shell->currentKey() == QStringLiteral("locked"); },
             AppShell::crossFadeMs + 400);
     }
