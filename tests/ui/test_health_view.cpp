@@ -11,6 +11,7 @@
 #include "core/health.h"
 #include "core/password_tools.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QListView>
 #include <QPointer>
@@ -153,6 +154,17 @@ struct LabelRecorder {
     }
 };
 
+// What a screen reader reads of the painted score.
+QString spokenScore(const HealthView *view) {
+    for (QWidget *widget : view->findChildren<QWidget *>()) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+        if (node && node->role() == QAccessible::StaticText &&
+            node->text(QAccessible::Name).startsWith(QStringLiteral("Skor")))
+            return node->text(QAccessible::Name);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestHealthView : public QObject {
@@ -262,9 +274,11 @@ private slots:
         vault.add({vault.make(QStringLiteral("Bank"), generatePassword())});
         Shown shown(*vault.controller);
         QVERIFY(shown.view->allGoodRow()->isVisible());
+        QCOMPARE(spokenScore(shown.view), QStringLiteral("Skor kesehatan 100 dari 100"));
         QCoro::waitFor(vault.controller->upsert(vault.make(QStringLiteral("Wifi"), "12345678")));
         QCOMPARE(shown.column(Qt::DisplayRole), QStringList{"Wifi"});
         QCOMPARE(shown.view->scoreText(), QStringLiteral("70"));
+        QCOMPARE(spokenScore(shown.view), QStringLiteral("Skor kesehatan 70 dari 100"));
         QVERIFY(!shown.view->allGoodRow()->isVisible());
     }
 

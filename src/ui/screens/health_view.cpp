@@ -2,6 +2,7 @@
 
 #include "ui/screens/health_flagged_list.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/app_button.h"
 #include "ui/controls/box_painter.h"
 #include "ui/controls/design_tokens.h"
@@ -40,10 +41,14 @@ public:
 
     explicit ScoreLine(QWidget *parent) : QWidget(parent) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setScore(_score);
     }
 
     void setScore(int score) {
         _score = score;
+        // Painted digits are read as a sentence, not as a bare number beside "/ 100".
+        setAccessibleText(this, QAccessible::StaticText,
+                          QStringLiteral("Skor kesehatan %1 dari 100").arg(score));
         updateGeometry();
         update();
     }
