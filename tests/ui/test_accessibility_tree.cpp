@@ -14,6 +14,7 @@
 #include "ui/screens/unlock_screen.h"
 
 #include <QAccessible>
+#include <QListView>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -185,7 +186,8 @@ private slots:
                            QStringLiteral("button:Buat ulang"), QStringLiteral("button:Salin"),
                            QStringLiteral("slider:Panjang")};
         QTest::newRow("health") << QStringLiteral("health")
-                                << QStringList{QStringLiteral("button:Cek kebocoran")};
+                                << QStringList{QStringLiteral("text:Skor kesehatan 70 dari 100"),
+                                               QStringLiteral("button:Cek kebocoran")};
         QTest::newRow("security") << QStringLiteral("security")
                                   << QStringList{
                                          QStringLiteral("button:Ganti"),
@@ -274,6 +276,39 @@ private slots:
         for (const QString &control : expected)
             QVERIFY2(found.contains(control), qPrintable(control + QStringLiteral(" not in: ") +
                                                          found.join(QStringLiteral(" | "))));
+    }
+
+    // The keyboard stays in the search field while the arrows move through the tiles, so the list
+    // itself holds the tile moved to as its focused child, read as its title and username; a
+    // screen reader is told of it by a focus event on that child.
+    void arrowsAnnounceTheTileMovedTo_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("heard");
+        const QString bank = QStringLiteral("Bank, ana");
+        const QString github = QStringLiteral("GitHub, ana@example.com");
+        QTest::newRow("down from none") << QList<int>{Qt::Key_Down} << QStringList{bank};
+        QTest::newRow("down and back up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                          << QStringList{bank, github, bank};
+        // At the end the tile stays, and saying it again tells there is nothing further.
+        QTest::newRow("past the end") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}
+                                      << QStringList{bank, github, github};
+    }
+
+    void arrowsAnnounceTheTileMovedTo() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, heard);
+        HomeHarness h;
+        fillVault(h);
+        h.search()->focusEditor();
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(h.list()->view());
+        QStringList names;
+        for (const int key : keys) {
+            h.press(key);
+            QAccessibleInterface *tile = list->focusChild();
+            names.append(tile && tile->state().focused ? tile->text(QAccessible::Name)
+                                                       : QStringLiteral("(none)"));
+        }
+        QCOMPARE(names, heard);
     }
 
     // A toast is an alert that carries its message, and the unlock screen's message is both the

@@ -11,6 +11,7 @@
 #include "core/wipe_later.h"
 #include "core/worker.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -361,10 +362,9 @@ bool EntryListPane::eventFilter(QObject *watched, QEvent *event) {
         return false;
     switch (key->key()) {
     case Qt::Key_Down:
-        emit moveRequested(1);
-        return true;
     case Qt::Key_Up:
-        emit moveRequested(-1);
+        emit moveRequested(key->key() == Qt::Key_Down ? 1 : -1);
+        _announceDisplayed();
         return true;
     case Qt::Key_Escape:
         if (_search->text().isEmpty())
@@ -379,6 +379,17 @@ bool EntryListPane::eventFilter(QObject *watched, QEvent *event) {
     default:
         return false;
     }
+}
+
+void EntryListPane::_announceDisplayed() {
+    const int row = _model->displayedId() ? _model->rowOf(*_model->displayedId()) : -1;
+    if (row < 0)
+        return;
+    // The keyboard stays in the search field, so the view never tells of the tile it moved to.
+    _view->selectionModel()->setCurrentIndex(_model->index(row), QItemSelectionModel::NoUpdate);
+    QAccessibleEvent focus(_view, QAccessible::Focus);
+    focus.setChild(row);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void EntryListPane::paintEvent(QPaintEvent *) {

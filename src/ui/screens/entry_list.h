@@ -114,6 +114,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Tells assistive technology of the displayed tile after the arrows moved to it.
+    void _announceDisplayed();
+
     EntryListModel *_model;
     AppTextField *_search;
     AppIconButton *_addButton;
