@@ -88,11 +88,15 @@ private slots:
     // A pipe or a device picked as "export.csv" would hold the read for good or never end.
     void onlyPlainFilesAreRead_data() {
         QTest::addColumn<std::function<bool(const QString &)>>("make");
+#ifdef Q_OS_WIN
+        QSKIP("Named pipes and devices are not files in a Windows folder");
+#else
         QTest::newRow("pipe") << std::function<bool(const QString &)>([](const QString &path) {
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
         });
         QTest::newRow("link to a device") << std::function<bool(const QString &)>(
             [](const QString &path) { return QFile::link("/dev/null", path); });
+#endif
     }
     void onlyPlainFilesAreRead() {
         QFETCH(std::function<bool(const QString &)>, make);

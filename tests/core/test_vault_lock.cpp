@@ -193,6 +193,8 @@ private slots:
                    return QFile::link(foreign, lock);
                })
             << ELOOP;
+#ifndef Q_OS_WIN
+        // Hard links and pipes are POSIX's; a Windows folder has neither.
         QTest::newRow("lock file is a second name of another file")
             << replaceLockFile([](const QString &lock, const QString &foreign) {
                    return ::link(QFile::encodeName(foreign).constData(),
@@ -204,6 +206,7 @@ private slots:
                    return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0;
                })
             << EINVAL;
+#endif
         QTest::newRow("read-only disk") << refuseLockOpen(EROFS) << EROFS;
         QTest::newRow("lock file or folder not writable") << refuseLockOpen(EACCES) << EACCES;
     }

@@ -53,7 +53,7 @@ void put(const QString &path, const QByteArray &bytes) {
 }
 
 // Permission bits of a file or folder, or -1 where the platform has none.
-int modeOf(const QString &path) {
+[[maybe_unused]] int modeOf(const QString &path) {
 #ifdef Q_OS_UNIX
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)

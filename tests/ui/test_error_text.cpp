@@ -112,8 +112,10 @@ private slots:
             << std::function<void()>([] { throw systemError(EEXIST); }) << blocked;
         QTest::newRow("no space") << std::function<void()>([] { throw systemError(ENOSPC); })
                                   << diskFull;
+#ifdef EDQUOT
         QTest::newRow("quota") << std::function<void()>([] { throw systemError(EDQUOT); })
                                << diskFull;
+#endif
         QTest::newRow("read-only")
             << std::function<void()>([] { throw systemError(EROFS); })
             << QStringLiteral("Folder data sepal ada di disk yang hanya bisa dibaca. Izinkan "
