@@ -3,7 +3,8 @@
 ; neither the installer nor the uninstaller touches it.
 ; makensis -DVERSION=1.0.0 -DBUILD=1 -DDEPLOYED=<folder of sepal.exe> -DICON=<sepal.ico>
 ;          -DFILES=<Delete lines of every installed file> -DOUTFILE=<installer>
-Unicode true
+; sepal is a 64-bit program; the 64-bit installer also runs where Windows has no 32-bit layer.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
