@@ -13,6 +13,7 @@
 #include "x_server.h"
 
 #include "app/application.h"
+#include "core/heap.h"
 #include "core/vault_controller.h"
 #include "ui/shell/app_shell.h"
 
@@ -130,6 +131,8 @@ void printPeaks() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at its start, before any pool thread exists.
+    limitHeapArenas();
     // The child runs on the parent's display.
     if (argc == 3 && QByteArray(argv[1]) == "--open-shown") {
         QApplication application(argc, argv);
