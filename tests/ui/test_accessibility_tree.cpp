@@ -289,7 +289,7 @@ private slots:
         QTest::newRow("down from none") << QList<int>{Qt::Key_Down} << QStringList{bank};
         QTest::newRow("down and back up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
                                           << QStringList{bank, github, bank};
-        // At the end the tile stays, and saying it again tells there is nothing further.
+        // At the end the last tile stays the focused one.
         QTest::newRow("past the end") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}
                                       << QStringList{bank, github, github};
     }

@@ -11,7 +11,6 @@
 #include "core/wipe_later.h"
 #include "core/worker.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -385,11 +384,9 @@ void EntryListPane::_announceDisplayed() {
     const int row = _model->displayedId() ? _model->rowOf(*_model->displayedId()) : -1;
     if (row < 0)
         return;
-    // The keyboard stays in the search field, so the view never tells of the tile it moved to.
+    // The keyboard stays in the search field; the view's current index is what it tells assistive
+    // technology of, with a focus event on the tile, as it changes.
     _view->selectionModel()->setCurrentIndex(_model->index(row), QItemSelectionModel::NoUpdate);
-    QAccessibleEvent focus(_view, QAccessible::Focus);
-    focus.setChild(row);
-    QAccessible::updateAccessibility(&focus);
 }
 
 void EntryListPane::paintEvent(QPaintEvent *) {
