@@ -103,7 +103,7 @@ QCoro::Task<std::optional<AppUpdate>> checkForUpdate(QString webHost,
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("sepal"));
     HttpAnswer answer;
     try {
-        answer = co_await httpGet(*network, std::move(request), {maxFeedBytes, timeLimit});
+        answer = co_await httpGet(*network, request, {maxFeedBytes, timeLimit});
     } catch (const NetworkError &) {
         co_return std::nullopt;
     }

@@ -83,8 +83,7 @@ QCoro::Task<int> BreachLookup::pwnedCount(QString password) {
     if (!_network) {
         _network = std::make_unique<QNetworkAccessManager>();
     }
-    const HttpAnswer answer =
-        co_await httpGet(*_network, std::move(request), {maxAnswerBytes, _timeLimit});
+    const HttpAnswer answer = co_await httpGet(*_network, request, {maxAnswerBytes, _timeLimit});
     if (answer.status != 200) {
         throw NetworkError("HTTP " + std::to_string(answer.status));
     }

@@ -30,13 +30,14 @@ void armNoEarlierThan(QTimer &timer, const QElapsedTimer &clock, std::chrono::mi
                       std::function<void()> onExpiry) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&timer, &clock, limit, onExpiry] {
-        const qint64 left = limit.count() - clock.elapsed();
-        if (left > 0)
-            timer.start(int(left));
-        else
-            onExpiry();
-    });
+    QObject::connect(&timer, &QTimer::timeout, &timer,
+                     [&timer, &clock, limit, onExpiry = std::move(onExpiry)] {
+                         const qint64 left = limit.count() - clock.elapsed();
+                         if (left > 0)
+                             timer.start(int(left));
+                         else
+                             onExpiry();
+                     });
     timer.start(limit);
 }
 

@@ -77,7 +77,7 @@ QString decodeStrictly(const QByteArray &bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
-        auto wipe = wipeOnExit(text);
+        wipe(text);
         throw FormatError("Not UTF-8 text");
     }
     return text;

@@ -258,7 +258,7 @@ QCoro::Task<std::shared_ptr<VaultLock>> VaultStore::claim() const {
 }
 
 QCoro::Task<QStringList> VaultStore::setAsideLoneFiles(QDateTime now) const {
-    return runOnWorker([directory = directory(), now] {
+    return runOnWorker([directory = directory(), now = std::move(now)] {
         const SavePaths paths = savePaths(directory);
         QStringList moved;
         if (QFileInfo::exists(paths.vault))

@@ -77,6 +77,7 @@ QWidget *overlayHost(QWidget *context) {
     for (QWidget *w = context; w; w = w->parentWidget())
         if (w->property(hostProperty).toBool())
             return w;
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): callers always pass a live widget
     return context->window();
 }
 

@@ -367,7 +367,7 @@ void HomeScreen::_addShortcuts() {
         // The toolkit also matches the keypad's digits, which carry a modifier of their own.
         auto *shortcut = new QShortcut(primaryShortcut(key, shift), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action] {
+        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
             // A dialog over the screen keeps its keys; a locked vault offers nothing.
             if (_controller.status() == VaultStatus::unlocked && !_dialogOpen())
                 action();

@@ -54,7 +54,6 @@ int AppStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidge
     case SH_LineEdit_PasswordCharacter:
         return 0x2022;
     case SH_LineEdit_PasswordMaskDelay:
-        return 0;
     case SH_ScrollBar_Transient:
         return 0;
     case SH_ToolTip_Mask:
