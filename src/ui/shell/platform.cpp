@@ -102,10 +102,10 @@ void setUrlOpener(std::function<void(const QUrl &)> opener) {
 }
 
 QString fileDialogFolder() {
-    const QString last = lastPickedFolder();
+    QString last = lastPickedFolder();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
         return downloads;
     return QDir::homePath();
