@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace sepal {
 
@@ -66,7 +67,10 @@ FilePicker &filePicker() {
 } // namespace
 
 QString shortcutLabel(const QString &label) {
-    if constexpr (isMac)
+    // Asked of the running system rather than the compiler, so the ui layer needs no platform
+    // branches.
+    static const bool isMac = QSysInfo::kernelType() == QLatin1String("darwin");
+    if (isMac)
         return label;
     QString shown = label;
     shown.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"));

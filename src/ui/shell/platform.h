@@ -11,12 +11,6 @@ class QWidget;
 
 namespace sepal {
 
-#ifdef Q_OS_MACOS
-inline constexpr bool isMac = true;
-#else
-inline constexpr bool isMac = false;
-#endif
-
 // A shortcut written with "⌘" and "⇧" as this platform shows it: "Ctrl+" and "Shift+" off the
 // Mac.
 QString shortcutLabel(const QString &label);
