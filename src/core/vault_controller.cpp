@@ -94,11 +94,15 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
     } catch (const VaultLockError &) {
         // The vault opens all the same, to be read.
     }
-    const VaultEnvelope envelope = co_await _readVault();
+    VaultEnvelope envelope = co_await _readVault();
     SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
+    co_return co_await _openWithMasterKey(std::move(key), std::move(envelope));
+}
+
+QCoro::Task<bool> VaultController::_openWithMasterKey(SecretKey key, VaultEnvelope envelope) {
     try {
         // Opened another way meanwhile: that state stays, and the vault is open as asked.
-        if (!co_await _openWith(std::move(key), envelope))
+        if (!co_await _openWith(std::move(key), std::move(envelope)))
             co_return true;
     } catch (const WrongPasswordException &) {
         co_return false;

@@ -157,6 +157,8 @@ private:
     void _applyPayload(Payload payload, const KdfParams &kdf);
     // False when the vault was opened another way while this key was tried; nothing changes then.
     QCoro::Task<bool> _openWith(SecretKey key, VaultEnvelope envelope);
+    // The rest of an unlock by the master password or its key: false for a wrong key.
+    QCoro::Task<bool> _openWithMasterKey(SecretKey key, VaultEnvelope envelope);
     QCoro::Task<> _claim();
     QCoro::Task<> _checkBreaches(std::function<void(int done, int total)> onProgress);
     // Throws VaultReadOnlyError, and tells the screens, when the vault may only be read.
