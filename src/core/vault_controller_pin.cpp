@@ -45,6 +45,10 @@ bool VaultController::canQuickUnlock() const {
 }
 
 QCoro::Task<PinResult> VaultController::unlockWithPin(QString pin) {
+    // Opened another way meanwhile (a master unlock that finished first): the vault is open as
+    // asked, and its key and settings must stay.
+    if (_status == VaultStatus::unlocked)
+        co_return PinResult::ok;
     if (!canQuickUnlock()) {
         _dropQuickUnlock();
         _notify();

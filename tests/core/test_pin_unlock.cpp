@@ -80,6 +80,22 @@ private slots:
         QCOMPARE(awaitTask(vault.unlockWithPin(pin)), PinResult::ok);
     }
 
+    void aPinUnlockOfAnOpenVaultKeepsItsKeyAndSettings() {
+        VaultFixture fixture;
+        fixture.createVault(master);
+        auto &vault = fixture.controller();
+        awaitTask(vault.setPin(pin));
+        const UnlockSettings before = vault.settings();
+        QCOMPARE(awaitTask(vault.unlockWithPin(pin)), PinResult::ok);
+        QCOMPARE(vault.status(), VaultStatus::unlocked);
+        QVERIFY(vault.settings() == before);
+        // Saved with the key it had, and the PIN still opens it after a lock.
+        awaitTask(vault.upsert(Entry::create({.title = QStringLiteral("Mail")}, vault.now())));
+        vault.lock();
+        QCOMPARE(awaitTask(vault.unlockWithPin(pin)), PinResult::ok);
+        QCOMPARE(vault.entries().size(), 1);
+    }
+
     // Two unlocks in flight at once: the one that finishes second finds the vault open, maybe
     // changed already, and must not put back the older content it read.
     void theLaterOfTwoUnlocksKeepsWhatTheFirstOpened() {
