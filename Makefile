@@ -26,10 +26,7 @@ build: configure
 bench: deps
 	cmake --preset release -B build-release
 	cmake --build build-release -j $(JOBS) --target benchmarks
-	@# Only the programs: the glob alone also matches the build's *_autogen directories.
-	@set -e; for b in $$(find build-release/bench -maxdepth 1 -type f -perm -u+x -name 'bench_*' | sort); do \
-		echo "== $$b"; $$b; \
-	done
+	@bench/run-all build-release
 
 asan: deps
 	cmake --preset asan -B build-asan

@@ -2,10 +2,11 @@
 // by fresh processes as a user meets it: a program that opens it once and exits, timed whole,
 // against a program that only derives the key with the same parameters, turn about in one run.
 // Also the first and the second save of a fresh process, and open + add + save as one process;
-// and, when keepassxc-cli is installed, KeePassXC's "ls" and "add" on the same logins (imported
-// with its default settings for a new database) in the same run.
+// and, when keepassxc-cli is installed, KeePassXC's "ls" and "add" on the same logins with the same
+// Argon2id parameters in the same run.
 #include "child_process.h"
 #include "figures.h"
+#include "kdbx_file.h"
 #include "keepass_xml.h"
 #include "realistic_vault.h"
 
@@ -106,27 +107,35 @@ void openAddSave(benchmark::State &state) {
 }
 BENCHMARK(openAddSave)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same logins in a KeePassXC database.
+// The same logins in a KeePassXC database with the same Argon2id parameters as the vault, which
+// keepassxc-cli cannot set itself; its own report of the key derivation is checked before use.
 struct KeePassDatabase {
     QString program = QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli"));
     QTemporaryDir directory;
     QString path = directory.filePath(QStringLiteral("bench.kdbx"));
     QByteArray password = realisticPassword().toUtf8() + '\n';
+    QString kdfReport;
     bool ready = false;
 
     KeePassDatabase() {
         if (program.isEmpty())
             return;
-        const QString xml = directory.filePath(QStringLiteral("export.xml"));
-        QFile file(xml);
-        file.open(QIODevice::WriteOnly);
-        file.write(keepassXml(realisticEntries(mediumVault)));
-        file.close();
-        const ChildRun imported = runChild(program, {"import", "-q", "-p", xml, path}, {}, {},
-                                           600'000, password + password);
-        ready = imported.exitCode == 0;
+        const KdfParams &kdf = vault().kdf;
+        if (!writeKdbx4(
+                path, realisticPassword(), keepassXml(realisticEntries(mediumVault)),
+                {quint64(kdf.memoryKiB) * 1024, quint64(kdf.iterations), quint32(kdf.parallelism)}))
+            return;
+        const ChildRun info = runChild(program, {"db-info", "-q", path}, {}, {}, 60'000, password);
+        for (const QByteArray &line : info.output.split('\n')) {
+            if (line.startsWith("KDF:"))
+                kdfReport = QString::fromUtf8(line.mid(4).trimmed());
+        }
+        const QString expected =
+            QStringLiteral("Argon2id (%1 rounds, %2 KB)").arg(kdf.iterations).arg(kdf.memoryKiB);
+        ready = info.exitCode == 0 && kdfReport == expected;
         if (!ready)
-            std::fprintf(stderr, "keepassxc-cli import failed: %s\n", imported.output.constData());
+            std::fprintf(stderr, "keepassxc-cli db-info: exit %d, KDF \"%s\", expected \"%s\"\n",
+                         info.exitCode, qPrintable(kdfReport), qPrintable(expected));
     }
 };
 
@@ -138,7 +147,7 @@ KeePassDatabase &keepass() {
 void againstKeePassXC(benchmark::State &state) {
     KeePassDatabase &database = keepass();
     if (!database.ready) {
-        state.SkipWithError("keepassxc-cli is not installed or could not import");
+        state.SkipWithError("keepassxc-cli is not installed or the database was not made");
         return;
     }
     int added = 0;
@@ -167,22 +176,48 @@ void againstKeePassXC(benchmark::State &state) {
 BENCHMARK(againstKeePassXC)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void printKeePassXC() {
+    const QString listRow =
+        QStringLiteral("sepal open 10k / keepassxc-cli ls 10k, same Argon2id, same run");
+    const QString addRow = QStringLiteral("sepal open + add + save / keepassxc-cli add, 10k");
     const double list = figures.wallMs(QStringLiteral("KeePassXC ls 10k, whole process"));
     const double add = figures.wallMs(QStringLiteral("KeePassXC add, whole process"));
     if (list <= 0 || add <= 0) {
         std::printf("  KeePassXC: not measured (keepassxc-cli missing or failed)\n");
+        summaryNotMeasured(listRow, QStringLiteral("keepassxc-cli missing or failed"),
+                           QStringLiteral("<= 0.15x"));
+        summaryNotMeasured(addRow, QStringLiteral("keepassxc-cli missing or failed"),
+                           QStringLiteral("<= 0.12x"));
         return;
     }
+    std::printf("  KeePassXC database: KDF %s, parallelism %d (written by bench/support)\n",
+                qPrintable(keepass().kdfReport), vault().kdf.parallelism);
     figures.print(QStringLiteral("KeePassXC ls 10k, whole process"));
     figures.print(QStringLiteral("sepal open 10k (beside KeePassXC)"));
-    printFigure(QStringLiteral("sepal open / KeePassXC ls"),
-                figures.wallMs(QStringLiteral("sepal open 10k (beside KeePassXC)")) / list, "x",
+    const double listRatio =
+        figures.wallMs(QStringLiteral("sepal open 10k (beside KeePassXC)")) / list;
+    printFigure(QStringLiteral("sepal open / KeePassXC ls"), listRatio, "x",
                 QStringLiteral("<= 0.15"));
     figures.print(QStringLiteral("KeePassXC add, whole process"));
     figures.print(QStringLiteral("sepal open + add + save (beside KeePassXC)"));
-    printFigure(QStringLiteral("sepal open + add + save / KeePassXC add"),
-                figures.wallMs(QStringLiteral("sepal open + add + save (beside KeePassXC)")) / add,
-                "x", QStringLiteral("<= 0.12"));
+    const double addRatio =
+        figures.wallMs(QStringLiteral("sepal open + add + save (beside KeePassXC)")) / add;
+    printFigure(QStringLiteral("sepal open + add + save / KeePassXC add"), addRatio, "x",
+                QStringLiteral("<= 0.12"));
+    summaryRow(
+        listRow,
+        QStringLiteral("%1x (%2 / %3 ms)")
+            .arg(listRatio, 0, 'f', 3)
+            .arg(figures.wallMs(QStringLiteral("sepal open 10k (beside KeePassXC)")), 0, 'f', 0)
+            .arg(list, 0, 'f', 0),
+        QStringLiteral("<= 0.15x"), listRatio <= 0.15);
+    summaryRow(
+        addRow,
+        QStringLiteral("%1x (%2 / %3 ms)")
+            .arg(addRatio, 0, 'f', 3)
+            .arg(figures.wallMs(QStringLiteral("sepal open + add + save (beside KeePassXC)")), 0,
+                 'f', 0)
+            .arg(add, 0, 'f', 0),
+        QStringLiteral("<= 0.12x"), addRatio <= 0.12);
 }
 
 } // namespace
@@ -203,9 +238,18 @@ int main(int argc, char **argv) {
                     median(wallDifferences), "ms", QStringLiteral("<= 60 ms"));
         printFigure(QStringLiteral("open beyond derivation (paired CPU difference)"),
                     median(cpuDifferences), "ms");
-        printFigure(QStringLiteral("open / derive only (wall)"),
-                    figures.wallMs(QStringLiteral("open 10k once, whole process")) / derive, "x",
+        const double open = figures.wallMs(QStringLiteral("open 10k once, whole process"));
+        printFigure(QStringLiteral("open / derive only (wall)"), open / derive, "x",
                     QStringLiteral("<= 1.25"));
+        summaryRow(QStringLiteral("fresh-process open 10k / key-derivation process"),
+                   QStringLiteral("%1x (%2 / %3 ms)")
+                       .arg(open / derive, 0, 'f', 2)
+                       .arg(open, 0, 'f', 0)
+                       .arg(derive, 0, 'f', 0),
+                   QStringLiteral("<= 1.25x"), open / derive <= 1.25);
+    } else {
+        summaryNotMeasured(QStringLiteral("fresh-process open 10k / key-derivation process"),
+                           QStringLiteral("a child failed"), QStringLiteral("<= 1.25x"));
     }
     figures.print(QStringLiteral("fresh process: first save"), QStringLiteral("<= 60 ms"));
     figures.print(QStringLiteral("fresh process: second save"), QStringLiteral("<= 60 ms (warm)"));

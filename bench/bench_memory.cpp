@@ -112,6 +112,12 @@ void printPeaks() {
                                          {}, {}, 120'000, realisticPassword().toUtf8() + '\n');
         if (shown.exitCode != 0 || listed.exitCode != 0) {
             std::printf("  peak at 100k: not measured (a child failed)\n");
+            for (const char *row :
+                 {"peak at 100k, window / payload", "peak at 100k, sepal-cli ls / payload"})
+                summaryNotMeasured(QLatin1String(row), QStringLiteral("a child failed"),
+                                   QStringLiteral("<= 2.5x"));
+            summaryNotMeasured(QStringLiteral("peak at 100k, sepal-cli ls / window"),
+                               QStringLiteral("a child failed"), QStringLiteral("<= 1x"));
             return;
         }
         window.push_back(shown.peakMiB);
@@ -126,6 +132,19 @@ void printPeaks() {
                 "x", QStringLiteral("<= 1"));
     std::printf("  (peaks: window %.1f MiB, sepal-cli %.1f MiB, medians of 3)\n", median(window),
                 median(terminal));
+    const auto peakRow = [payloadMiB](const char *row, double peak) {
+        summaryRow(QLatin1String(row),
+                   QStringLiteral("%1x (%2 / %3 MiB)")
+                       .arg(peak / payloadMiB, 0, 'f', 2)
+                       .arg(peak, 0, 'f', 0)
+                       .arg(payloadMiB, 0, 'f', 1),
+                   QStringLiteral("<= 2.5x"), peak / payloadMiB <= 2.5);
+    };
+    peakRow("peak at 100k, window / payload", median(window));
+    peakRow("peak at 100k, sepal-cli ls / payload", median(terminal));
+    summaryRow(QStringLiteral("peak at 100k, sepal-cli ls / window"),
+               QStringLiteral("%1x").arg(median(terminal) / median(window), 0, 'f', 2),
+               QStringLiteral("<= 1x"), median(terminal) <= median(window));
 }
 
 } // namespace
@@ -161,6 +180,18 @@ int main(int argc, char **argv) {
                 highest - lowest, "MiB", QStringLiteral("<= 2 MiB"));
             printFigure(QStringLiteral("resident after lock, last minus second cycle"),
                         cycles.back().second - cycles[1].second, "MiB");
+            summaryRow(QStringLiteral("resident after lock, spread over cycles 2-%1 (%2)")
+                           .arg(cycles.size())
+                           .arg(platform),
+                       QStringLiteral("%1 MiB (%2-%3)")
+                           .arg(highest - lowest, 0, 'f', 1)
+                           .arg(lowest, 0, 'f', 1)
+                           .arg(highest, 0, 'f', 1),
+                       QStringLiteral("<= 2 MiB"), highest - lowest <= 2);
+        } else {
+            summaryNotMeasured(QStringLiteral("resident after lock, spread over 20 cycles"),
+                               QStringLiteral("the cycles did not run"),
+                               QStringLiteral("<= 2 MiB"));
         }
         printPeaks();
     });

@@ -124,10 +124,18 @@ void printPlatform(const QString &platform) {
                 figures.wallMs(frame) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
     printFigure(QStringLiteral("%1: sepal unlock screen / minimal").arg(platform),
                 figures.wallMs(screen) / figures.wallMs(minimal), "x", QStringLiteral("<= 1.5"));
-    printFigure(QStringLiteral("%1: sepal unlock screen / minimal with a label").arg(platform),
-                figures.wallMs(screen) / figures.wallMs(labelled), "x",
-                platform == QLatin1String("x11") ? QStringLiteral("<= 1.2")
-                                                 : QStringLiteral("<= 1.5"));
+    const double ratio = figures.wallMs(screen) / figures.wallMs(labelled);
+    printFigure(
+        QStringLiteral("%1: sepal unlock screen / minimal with a label").arg(platform), ratio, "x",
+        platform == QLatin1String("x11") ? QStringLiteral("<= 1.2") : QStringLiteral("<= 1.5"));
+    if (platform == QLatin1String("x11"))
+        summaryRow(QStringLiteral("start-up on X11 / one-label window (shuffled, paused, %1 runs)")
+                       .arg(figures.runs(screen)),
+                   QStringLiteral("%1x (%2 / %3 ms)")
+                       .arg(ratio, 0, 'f', 2)
+                       .arg(figures.wallMs(screen), 0, 'f', 1)
+                       .arg(figures.wallMs(labelled), 0, 'f', 1),
+                   QStringLiteral("<= 1.2x"), ratio <= 1.2);
 }
 
 } // namespace
@@ -162,7 +170,11 @@ int main(int argc, char **argv) {
         "\nstart-up, fresh processes, to the first frame (medians; CPU runs to the kill):\n");
     printPlatform(QStringLiteral("offscreen"));
     printPlatform(QStringLiteral("x11"));
-    if (server.display().isEmpty())
-        std::printf("  x11: not measured (Xvfb is not installed)\n");
+    if (!figures.has(QStringLiteral("x11: sepal, unlock screen drawn"))) {
+        std::printf("  x11: not measured (no Xvfb, or a program drew no frame)\n");
+        summaryNotMeasured(QStringLiteral("start-up on X11 / one-label window"),
+                           QStringLiteral("no Xvfb, or a program drew no frame"),
+                           QStringLiteral("<= 1.2x"));
+    }
     return 0;
 }

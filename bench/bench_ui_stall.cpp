@@ -158,18 +158,49 @@ void cycles(benchmark::State &state, int size) {
     }
 }
 
+// A stall is what the user waits for: its wall time, with the UI thread's own CPU beside it.
+void summarizeStall(const QString &name, const QString &row) {
+    if (!figures.has(name)) {
+        summaryNotMeasured(row, QStringLiteral("the cycle did not run"),
+                           QStringLiteral("<= 16 ms"));
+        return;
+    }
+    summaryRow(row,
+               QStringLiteral("%1 ms (UI CPU %2)")
+                   .arg(figures.wallMs(name), 0, 'f', 1)
+                   .arg(figures.cpuMs(name), 0, 'f', 1),
+               QStringLiteral("<= 16 ms"), figures.wallMs(name) <= 16);
+}
+
 void print(int size) {
     const QString prefix = QStringLiteral("%1 %2: ").arg(platform, sizeName(size));
     for (const char *action : {"unlock", "search, first keystroke", "search, later keystroke",
-                               "edit-save", "import of 200", "lock"})
+                               "edit-save", "import of 200", "lock"}) {
         figures.print(prefix + QLatin1String(action), QStringLiteral("<= 16 ms"));
+        summarizeStall(prefix + QLatin1String(action),
+                       QStringLiteral("UI-thread stall %1, %2 (%3)")
+                           .arg(sizeName(size), QLatin1String(action), platform));
+    }
     const QString edit = prefix + QStringLiteral("edit, CPU with its follow-up work");
     const QString save = prefix + QStringLiteral("save of an unchanged list, CPU");
     figures.print(edit);
     figures.print(save);
-    if (figures.cpuMs(save) > 0)
-        printFigure(prefix + QStringLiteral("edit CPU / save CPU"),
-                    figures.cpuMs(edit) / figures.cpuMs(save), "x", QStringLiteral("about 1"));
+    if (figures.cpuMs(save) > 0) {
+        const double ratio = figures.cpuMs(edit) / figures.cpuMs(save);
+        printFigure(prefix + QStringLiteral("edit CPU / save CPU"), ratio, "x",
+                    QStringLiteral("about 1"));
+        if (size == hugeVault)
+            summaryRow(QStringLiteral("edit CPU / save CPU, 100k"),
+                       QStringLiteral("%1x (%2 / %3 ms)")
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(figures.cpuMs(edit), 0, 'f', 0)
+                           .arg(figures.cpuMs(save), 0, 'f', 0),
+                       QStringLiteral("about 1 (<= 1.25x)"), ratio <= 1.25);
+    } else if (size == hugeVault) {
+        summaryNotMeasured(QStringLiteral("edit CPU / save CPU, 100k"),
+                           QStringLiteral("the cycle did not run"),
+                           QStringLiteral("about 1 (<= 1.25x)"));
+    }
 }
 
 } // namespace

@@ -86,4 +86,16 @@ void printFigure(const QString &label, double value, const char *unit, const QSt
                 qPrintable(targetSuffix(target)));
 }
 
+void summaryRow(const QString &row, const QString &value, const QString &target, bool met) {
+    std::printf("SUMMARY|%s|%s|%s|%s\n", qPrintable(row), qPrintable(value), qPrintable(target),
+                met ? "met" : "not met");
+    std::fflush(stdout);
+}
+
+void summaryNotMeasured(const QString &row, const QString &why, const QString &target) {
+    std::printf("SUMMARY|%s|not measured: %s|%s|not met\n", qPrintable(row), qPrintable(why),
+                qPrintable(target));
+    std::fflush(stdout);
+}
+
 } // namespace sepal::bench

@@ -35,6 +35,7 @@ public:
     double wallMs(const QString &name) const;
     double cpuMs(const QString &name) const;
     bool has(const QString &name) const { return _samples.count(name) > 0; }
+    size_t runs(const QString &name) const { return has(name) ? _samples.at(name).size() : 0; }
 
     // One line: name, runs, wall median, minimum and maximum, CPU median, and the target if any.
     void print(const QString &name, const QString &target = {}) const;
@@ -47,5 +48,11 @@ private:
 void printFigure(const QString &label, double value, const char *unit, const QString &target = {});
 
 double median(std::vector<double> values);
+
+// A row of the table that closes `make bench`: the line "SUMMARY|row|value|target|met" on
+// standard output, which bench/run-all collects from every program.
+void summaryRow(const QString &row, const QString &value, const QString &target, bool met);
+// The row of a figure that could not be measured, with the reason as its value.
+void summaryNotMeasured(const QString &row, const QString &why, const QString &target);
 
 } // namespace sepal::bench
