@@ -60,7 +60,7 @@ Application::Application(QWidget *window, VaultControllerOptions options)
 
     manageHeap(*_controller, *_shell);
     // Start-up decides between setup and unlock while the loading page is shown.
-    _controller->init();
+    _startup = _controller->init();
     QPointer<VaultController> controller = _controller.get();
     SystemBridge::listenForLock([controller] {
         if (controller)
@@ -80,6 +80,9 @@ Application::~Application() {
     QCoro::waitFor(ClipboardGuard::clearNow());
     // The shell's screens refer to the controller: they go first.
     delete _shell;
+    // A quit in the first moments finds start-up still reading the vault's folder on a worker;
+    // it ends before the controller it reports to, and nothing of it outlives the program.
+    QCoro::waitFor(_startup);
 }
 
 } // namespace sepal

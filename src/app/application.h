@@ -2,6 +2,8 @@
 
 #include "core/vault_controller.h"
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 
 class QWidget;
@@ -36,6 +38,8 @@ public:
 private:
     std::unique_ptr<VaultController> _controller;
     AppShell *_shell;
+    // Deciding between setup and unlock; it resumes into the controller after each step.
+    QCoro::Task<> _startup;
 };
 
 } // namespace sepal

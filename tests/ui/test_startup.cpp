@@ -12,9 +12,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 using namespace sepal;
 using sepal::test::goodPassword;
@@ -72,6 +77,37 @@ private slots:
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    }
+
+    // Quitting in the first moments: start-up takes the vault's lock on a worker, and none of it
+    // reaches the vault's folder once the application object is gone.
+    void quittingDuringStartUpLeavesNoStartUpRunning() {
+        TestVault vault;
+        MainWindow window;
+        VaultControllerOptions options;
+        options.store = VaultStore([path = vault.dir.path()] { return path; });
+        // A slow disk: its files open once the gate is open.
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto appGone = std::make_shared<std::atomic_bool>(false);
+        const auto touchedAfterQuit = std::make_shared<std::atomic_bool>(false);
+        options.store.setOpenCall(
+            [gate, appGone, touchedAfterQuit](const QString &path, int flags, unsigned mode) {
+                gate->acquire();
+                gate->release();
+                if (appGone->load())
+                    touchedAfterQuit->store(true);
+                return files::systemOpen(path, flags, mode);
+            });
+        auto app = std::make_unique<Application>(&window, std::move(options));
+        QTimer::singleShot(0, &window, [gate] { gate->release(); });
+        app.reset();
+        appGone->store(true);
+        gate->release();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(!touchedAfterQuit->load());
+        // Nothing is left to resume into the controller that went with the application.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Closing the program while an edit is being saved waits for that save instead of dropping it.
