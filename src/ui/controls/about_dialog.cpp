@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_mark.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/themed_label.h"
@@ -47,10 +48,12 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedWidth(184);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(10, 6, 10, 6);
-        layout->setSpacing(1);
-        auto *title = new ThemedLabel(name, &AppColors::text, 13, this, QFont::Medium);
-        auto *kind = new ThemedLabel(license, &AppColors::textMuted, 11, this);
+        layout->setContentsMargins(tokens::space10, tokens::space6, tokens::space10,
+                                   tokens::space6);
+        layout->setSpacing(tokens::space2);
+        auto *title =
+            new ThemedLabel(name, &AppColors::text, tokens::textBody, this, QFont::Medium);
+        auto *kind = new ThemedLabel(license, &AppColors::textMuted, tokens::textCaption, this);
         for (QWidget *label : {static_cast<QWidget *>(title), static_cast<QWidget *>(kind)}) {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             layout->addWidget(label);
@@ -76,10 +79,8 @@ protected:
         if (!_selected)
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::of(this).surface);
-        painter.drawRoundedRect(rect(), 6, 6);
+        paintBox(painter, rect(),
+                 {.fill = AppColors::of(this).surface, .radius = tokens::controlRadius});
     }
 
 private:
@@ -110,25 +111,25 @@ QCoro::Task<> showAbout(QWidget *context) {
     dialog->setObjectName(QStringLiteral("about"));
     QWidget *card = dialog->card();
     QVBoxLayout *layout = dialog->content();
-    layout->setContentsMargins(24, 32, 24, 24);
+    layout->setContentsMargins(tokens::space24, tokens::space32, tokens::space24, tokens::space24);
 
     addCentred(layout, new AppMark(64, card), 0);
-    auto *name = centred(
-        new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, 20, card, QFont::DemiBold));
-    addCentred(layout, name, 14);
-    addCentred(layout, new ProductTagline(10, card), 4);
-    auto *version =
-        centred(new ThemedLabel(QStringLiteral("Versi …"), &AppColors::textMuted, 12, card));
+    auto *name = centred(new ThemedLabel(QStringLiteral("sepal"), &AppColors::text,
+                                         tokens::textHeading, card, QFont::DemiBold));
+    addCentred(layout, name, tokens::space14);
+    addCentred(layout, new ProductTagline(tokens::textTiny, card), tokens::space4);
+    auto *version = centred(
+        new ThemedLabel(QStringLiteral("Versi …"), &AppColors::textMuted, tokens::textSmall, card));
     version->setObjectName(QStringLiteral("version"));
-    version->setMinimumWidth(aboutWidth - 48);
-    addCentred(layout, version, 12);
-    auto *description = centred(
-        new ThemedLabel(QString::fromUtf8(aboutDescription), &AppColors::textMuted, 13, card));
-    description->setFixedWidth(aboutWidth - 48);
-    addCentred(layout, description, 12);
+    version->setMinimumWidth(aboutWidth - 2 * DialogOverlay::padding);
+    addCentred(layout, version, tokens::space12);
+    auto *description = centred(new ThemedLabel(QString::fromUtf8(aboutDescription),
+                                                &AppColors::textMuted, tokens::textBody, card));
+    description->setFixedWidth(aboutWidth - 2 * DialogOverlay::padding);
+    addCentred(layout, description, tokens::space12);
 
     auto *links = new QHBoxLayout;
-    links->setSpacing(8);
+    links->setSpacing(tokens::space8);
     links->addStretch();
     auto *site = new AppButton(QStringLiteral("Situs web"), ButtonKind::secondary, card);
     QObject::connect(site, &QAbstractButton::clicked, site,
@@ -147,9 +148,9 @@ QCoro::Task<> showAbout(QWidget *context) {
     links->addWidget(privacy);
     links->addWidget(licenses);
     links->addStretch();
-    layout->addSpacing(20);
+    layout->addSpacing(tokens::space20);
     layout->addLayout(links);
-    addCentred(layout, new DeveloperMark(12, card), 24);
+    addCentred(layout, new DeveloperMark(tokens::textSmall, card), tokens::space24);
 
     QPointer<ThemedLabel> versionLine = version;
     [](QPointer<ThemedLabel> line) -> QCoro::Task<> {
@@ -169,31 +170,31 @@ QCoro::Task<> showLicenses(QWidget *context) {
     QVBoxLayout *layout = dialog->content();
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(tokens::space12);
     header->addWidget(new AppMark(40, card), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(
-        new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, 20, card, QFont::DemiBold));
-    auto *notice = new ThemedLabel(QString(), &AppColors::textMuted, 12, card);
+    titles->setSpacing(tokens::space2);
+    titles->addWidget(new ThemedLabel(QStringLiteral("sepal"), &AppColors::text,
+                                      tokens::textHeading, card, QFont::DemiBold));
+    auto *notice = new ThemedLabel(QString(), &AppColors::textMuted, tokens::textSmall, card);
     titles->addWidget(notice);
     header->addLayout(titles, 1);
     layout->addLayout(header);
-    layout->addSpacing(20);
-    layout->addWidget(
-        new ThemedLabel(QStringLiteral("Licenses"), &AppColors::text, 15, card, QFont::DemiBold));
-    layout->addSpacing(10);
+    layout->addSpacing(tokens::space20);
+    layout->addWidget(new ThemedLabel(QStringLiteral("Licenses"), &AppColors::text,
+                                      tokens::textSection, card, QFont::DemiBold));
+    layout->addSpacing(tokens::space10);
 
     auto *panes = new QHBoxLayout;
-    panes->setSpacing(12);
+    panes->setSpacing(tokens::space12);
     auto *list = new QVBoxLayout;
-    list->setSpacing(2);
+    list->setSpacing(tokens::space2);
     auto *body = new QPlainTextEdit(card);
     body->setObjectName(QStringLiteral("licenseText"));
     body->setReadOnly(true);
     body->setFrameShape(QFrame::NoFrame);
-    body->setFont(monospaceFont(10));
-    body->document()->setDocumentMargin(12);
+    body->setFont(monospaceFont(tokens::textTiny));
+    body->document()->setDocumentMargin(tokens::space12);
     body->setFixedHeight(qBound(200, dialog->height() - 240, 440));
     QList<ComponentRow *> rows;
     for (const Component &component : components) {
@@ -223,7 +224,7 @@ QCoro::Task<> showLicenses(QWidget *context) {
             guard->dismiss();
     });
     footer->addWidget(close);
-    layout->addSpacing(16);
+    layout->addSpacing(tokens::space16);
     layout->addLayout(footer);
 
     QPointer<ThemedLabel> line = notice;

@@ -1,5 +1,6 @@
 #include "ui/controls/app_button.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
 #include "ui/shell/theme.h"
 
@@ -10,10 +11,8 @@ namespace sepal {
 
 namespace {
 constexpr int iconSide = 16;
-constexpr int gap = 8;
-constexpr int horizontalPadding = 14;
-constexpr qreal radius = 6;
-constexpr int fontSize = 13;
+constexpr int gap = tokens::space8;
+constexpr int horizontalPadding = tokens::space14;
 
 struct ButtonColors {
     QColor fill;
@@ -39,7 +38,7 @@ ButtonColors colorsFor(ButtonKind kind, bool hovered, const AppColors &c) {
 AppButton::AppButton(const QString &label, ButtonKind kind, QWidget *parent)
     : TapButton(parent), _kind(kind), _spinner(this) {
     setText(label);
-    setFont(uiFont(fontSize, QFont::Medium));
+    setFont(uiFont(tokens::textBody, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _opacityAnimation.setDuration(opacityMs);
     _opacityAnimation.setEasingCurve(QEasingCurve::OutCubic);
@@ -154,13 +153,11 @@ void AppButton::paintEvent(QPaintEvent *) {
     const AppColors c = AppColors::of(this);
     const ButtonColors colors = colorsFor(_kind, isHovered(), c);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintFocusRing(painter, rect(), radius);
+    paintFocusRing(painter, rect(), tokens::controlRadius);
     painter.setOpacity(_opacity);
-    const QRectF shape = shapeRect().adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(colors.outline.alpha() ? QPen(colors.outline, 1) : Qt::NoPen);
-    painter.setBrush(colors.fill);
-    painter.drawRoundedRect(shape, radius, radius);
+    // A clear outline still insets the shape, so that every kind of button has the same size.
+    paintBox(painter, shapeRect(),
+             {.fill = colors.fill, .border = colors.outline, .radius = tokens::controlRadius});
 
     QRectF icon;
     QRectF label;

@@ -1,5 +1,6 @@
 #include "ui/controls/app_icon_button.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
 
 #include <QAccessible>
@@ -7,10 +8,6 @@
 #include <QPainter>
 
 namespace sepal {
-
-namespace {
-constexpr qreal radius = 6;
-} // namespace
 
 AppIconButton::AppIconButton(const QString &icon, const QString &tooltip, int size, QWidget *parent)
     : TapButton(parent), _icon(icon), _size(size) {
@@ -45,12 +42,10 @@ bool AppIconButton::event(QEvent *event) {
 void AppIconButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isHovered()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::of(this).hover);
-        painter.drawRoundedRect(rect(), radius, radius);
-    }
-    paintFocusRing(painter, rect(), radius);
+    if (isHovered())
+        paintBox(painter, rect(),
+                 {.fill = AppColors::of(this).hover, .radius = tokens::controlRadius});
+    paintFocusRing(painter, rect(), tokens::controlRadius);
     const int iconSize = qRound(_size * 0.53);
     const QPointF at((_size - iconSize) / 2.0, (_size - iconSize) / 2.0);
     painter.drawPixmap(at, iconPixmap(_icon, iconColor(), iconSize, devicePixelRatioF()));

@@ -1,5 +1,6 @@
 #include "ui/controls/app_text_field.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/controls/icons.h"
 #include "ui/shell/theme.h"
 
@@ -21,20 +22,20 @@
 namespace sepal {
 
 namespace {
-constexpr int fontSize = 13;
-constexpr int sidePadding = 10;
 constexpr int prefixIconSize = 16;
-constexpr qreal radius = 6;
-constexpr int focusRingWidth = 2;
+// Above and below the lines of a taller field, so that its first line sits where a one-line
+// field's text does.
+constexpr int multiLinePadding = 7;
 } // namespace
 
 AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
     : QWidget(parent), _options(options), _row(new QHBoxLayout(this)) {
     const bool multiLine = options.maxLines > 1 && !options.obscure;
-    _row->setContentsMargins(sidePadding, 0, 4, 0);
-    _row->setSpacing(6);
+    _row->setContentsMargins(tokens::space10, 0, tokens::space4, 0);
+    _row->setSpacing(tokens::space6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QFont font = options.monospace ? monospaceFont(fontSize) : uiFont(fontSize);
+    const QFont font =
+        options.monospace ? monospaceFont(tokens::textBody) : uiFont(tokens::textBody);
 
     if (!options.prefixIcon.isEmpty()) {
         auto *prefix = new QLabel(this);
@@ -57,7 +58,8 @@ AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
             fitLines();
             emit textEdited(_multi->toPlainText());
         });
-        _row->setContentsMargins(sidePadding, 7, 4, 7);
+        _row->setContentsMargins(tokens::space10, multiLinePadding, tokens::space4,
+                                 multiLinePadding);
         editor = _multi;
     } else {
         _line = new QLineEdit(this);
@@ -250,18 +252,11 @@ void AppTextField::fitLines() {
 void AppTextField::paintEvent(QPaintEvent *) {
     const AppColors colors = AppColors::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colors.surface);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    paintBox(painter, rect(), {.fill = colors.surface, .radius = tokens::controlRadius});
     // The focus shows as the 2 px `accent` ring of every control: well over 3:1 against
     // `surface` in both themes, where a thin `textFaint` line was not.
-    if (hasEditorFocus()) {
-        painter.setPen(QPen(colors.accent, focusRingWidth));
-        painter.setBrush(Qt::NoBrush);
-        const qreal half = focusRingWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), radius, radius);
-    }
+    if (hasEditorFocus())
+        paintRing(painter, rect(), colors.accent, tokens::controlRadius);
 }
 
 } // namespace sepal

@@ -12,4 +12,13 @@ void paintBox(QPainter &painter, const QRectF &rect, const BoxLook &look) {
     painter.drawRoundedRect(shape, look.radius, look.radius);
 }
 
+void paintRing(QPainter &painter, const QRectF &outline, const QColor &color, qreal radius,
+               qreal width) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, width));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = width / 2.0;
+    painter.drawRoundedRect(outline.adjusted(half, half, -half, -half), radius, radius);
+}
+
 } // namespace sepal

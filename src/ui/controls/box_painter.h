@@ -23,4 +23,9 @@ struct BoxLook {
 // the box's.
 void paintBox(QPainter &painter, const QRectF &rect, const BoxLook &look);
 
+// Draws a ring `width` wide just inside `outline`, rounded by `radius`: the focus ring. Leaves the
+// painter's pen and brush set to the ring's.
+void paintRing(QPainter &painter, const QRectF &outline, const QColor &color, qreal radius,
+               qreal width = tokens::focusRingWidth);
+
 } // namespace sepal

@@ -1,6 +1,7 @@
 #include "ui/controls/confirm_dialog.h"
 
 #include "ui/controls/app_button.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/themed_label.h"
 
@@ -18,12 +19,13 @@ QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
     auto *dialog = new DialogOverlay(context, width);
     dialog->setObjectName(QStringLiteral("confirm"));
     QWidget *card = dialog->card();
-    auto *heading = new ThemedLabel(title, &AppColors::text, 15, card, QFont::DemiBold);
+    auto *heading =
+        new ThemedLabel(title, &AppColors::text, tokens::textSection, card, QFont::DemiBold);
     heading->setWordWrap(true);
-    auto *body = new ThemedLabel(message, &AppColors::textMuted, 13, card);
+    auto *body = new ThemedLabel(message, &AppColors::textMuted, tokens::textBody, card);
     body->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(tokens::space8);
     buttons->addStretch();
     auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, card);
     auto *remove = new AppButton(QStringLiteral("Hapus"), ButtonKind::danger, card);
@@ -39,9 +41,9 @@ QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
     buttons->addWidget(cancel);
     buttons->addWidget(remove);
     dialog->content()->addWidget(heading);
-    dialog->content()->addSpacing(8);
+    dialog->content()->addSpacing(tokens::space8);
     dialog->content()->addWidget(body);
-    dialog->content()->addSpacing(24);
+    dialog->content()->addSpacing(tokens::space24);
     dialog->content()->addLayout(buttons);
 
     const std::optional<QVariant> result = co_await DialogOverlay::exec(dialog);

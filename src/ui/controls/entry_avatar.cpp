@@ -51,7 +51,7 @@ void paintPill(QPainter &painter, const QRectF &box, const QString &label, const
 Pill::Pill(const QString &label, const QColor &color, QWidget *parent)
     : QWidget(parent), _label(label), _color(color) {
     setAccessibleText(this, QAccessible::StaticText, label);
-    setFont(uiFont(11, QFont::Medium));
+    setFont(uiFont(tokens::textCaption, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -19,7 +19,7 @@ AppTextField *addSecretField(QVBoxLayout *column, QWidget *card, const QString &
     column->addSpacing(spaceAbove);
     auto *named = new FieldLabel(label, card);
     column->addWidget(named);
-    column->addSpacing(6);
+    column->addSpacing(tokens::space6);
     options.obscure = true;
     auto *field = new AppTextField(options, card);
     field->setObjectName(name);
@@ -33,7 +33,7 @@ ThemedLabel *addProblemLine(QVBoxLayout *column, QWidget *card, const QString &n
     problem->setObjectName(name);
     problem->setWordWrap(true);
     problem->setMinimumHeight(problem->fontMetrics().height());
-    column->addSpacing(10);
+    column->addSpacing(tokens::space10);
     column->addWidget(problem);
     return problem;
 }
@@ -49,7 +49,7 @@ std::pair<AppButton *, AppButton *> addButtons(QVBoxLayout *column, QWidget *car
     primary->setObjectName(actionName);
     row->addWidget(cancel);
     row->addWidget(primary);
-    column->addSpacing(14);
+    column->addSpacing(tokens::space14);
     column->addLayout(row);
     return {cancel, primary};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/design_tokens.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QVariant>
@@ -34,7 +36,7 @@ void dismissDialogs(QWidget *host);
 class DialogOverlay : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int padding = 24;
+    static constexpr int padding = tokens::space24;
     static constexpr int fadeMs = 150;
 
     DialogOverlay(QWidget *context, int cardWidth);

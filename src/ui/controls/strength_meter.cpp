@@ -1,6 +1,7 @@
 #include "ui/controls/strength_meter.h"
 
 #include "ui/controls/accessibility.h"
+#include "ui/controls/design_tokens.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -9,9 +10,8 @@ namespace sepal {
 
 namespace {
 constexpr int barHeight = 4;
-constexpr int barGap = 4;
-constexpr int labelGap = 10;
-constexpr int fontSize = 12;
+constexpr int barGap = tokens::space4;
+constexpr int labelGap = tokens::space10;
 
 QColor mixColors(const QColor &a, const QColor &b, qreal t) {
     return QColor::fromRgbF(
@@ -36,7 +36,7 @@ QColor strengthColor(const QWidget *context, Strength strength) {
 }
 
 StrengthMeter::StrengthMeter(QWidget *parent) : QWidget(parent) {
-    setFont(uiFont(fontSize, QFont::Medium));
+    setFont(uiFont(tokens::textSmall, QFont::Medium));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(16);
     _transition.setDuration(transitionMs);
@@ -113,7 +113,8 @@ void StrengthMeter::paintEvent(QPaintEvent *) {
     const qreal top = (height() - barHeight) / 2.0;
     for (int i = 0; i < bars; ++i) {
         painter.setBrush(barColor(i));
-        painter.drawRoundedRect(QRectF(i * (barWidth + barGap), top, barWidth, barHeight), 2, 2);
+        painter.drawRoundedRect(QRectF(i * (barWidth + barGap), top, barWidth, barHeight),
+                                barHeight / 2.0, barHeight / 2.0);
     }
     painter.setPen(labelColor());
     painter.setFont(font());

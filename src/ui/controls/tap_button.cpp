@@ -1,6 +1,7 @@
 #include "ui/controls/tap_button.h"
 
 #include "ui/controls/accessibility.h"
+#include "ui/controls/box_painter.h"
 #include "ui/shell/theme.h"
 
 #include <QKeyEvent>
@@ -68,7 +69,7 @@ void TapButton::focusOutEvent(QFocusEvent *event) {
 }
 
 QRectF TapButton::shapeRect() const {
-    const qreal inset = showsFocusRing() ? ringWidth + ringGap : 0;
+    const qreal inset = showsFocusRing() ? tokens::focusRingWidth + ringGap : 0;
     return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
 }
 
@@ -76,12 +77,8 @@ void TapButton::paintFocusRing(QPainter &painter, const QRectF &outline, qreal r
     if (!showsFocusRing())
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1);
-    painter.setPen(QPen(AppColors::of(this).accent, ringWidth));
-    painter.setBrush(Qt::NoBrush);
-    const qreal half = ringWidth / 2.0;
-    painter.drawRoundedRect(outline.adjusted(half, half, -half, -half), radius, radius);
+    paintRing(painter, outline, AppColors::of(this).accent, radius);
     painter.restore();
 }
 

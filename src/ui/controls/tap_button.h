@@ -13,7 +13,6 @@ namespace sepal {
 class TapButton : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int ringWidth = 2;
     // Between the ring and a filled shape inside it, so the ring shows on any fill.
     static constexpr int ringGap = 1;
 

@@ -1,5 +1,7 @@
 #include "ui/controls/themed_label.h"
 
+#include "ui/controls/design_tokens.h"
+
 namespace sepal {
 
 ThemedLabel::ThemedLabel(const QString &text, QColor AppColors::*role, int pixelSize,
@@ -26,6 +28,6 @@ void ThemedLabel::paintEvent(QPaintEvent *event) {
 }
 
 FieldLabel::FieldLabel(const QString &text, QWidget *parent)
-    : ThemedLabel(text, &AppColors::textMuted, 12, parent) {}
+    : ThemedLabel(text, &AppColors::textMuted, tokens::textSmall, parent) {}
 
 } // namespace sepal

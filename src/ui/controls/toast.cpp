@@ -1,6 +1,7 @@
 #include "ui/controls/toast.h"
 
 #include "ui/controls/accessibility.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/overlay.h"
 #include "ui/shell/theme.h"
 
@@ -11,15 +12,14 @@
 namespace sepal {
 
 namespace {
-constexpr int paddingX = 16;
-constexpr int paddingY = 10;
-constexpr int fontSize = 13;
-constexpr int slide = 8;
+constexpr int paddingX = tokens::space16;
+constexpr int paddingY = tokens::space10;
+constexpr int slide = tokens::space8;
 } // namespace
 
 Toast::Toast(QWidget *host, const QString &message) : QWidget(host), _message(message) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(uiFont(fontSize));
+    setFont(uiFont(tokens::textBody));
     _life.setSingleShot(true);
     _life.setTimerType(Qt::PreciseTimer);
     _life.setInterval(shownMs);
@@ -81,11 +81,8 @@ void Toast::place() {
 void Toast::paintEvent(QPaintEvent *) {
     const AppColors colors = AppColors::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(_opacity);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.text);
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    paintBox(painter, rect(), {.fill = colors.text, .radius = tokens::tileRadius});
     painter.setPen(colors.background);
     painter.setFont(font());
     painter.drawText(rect().adjusted(paddingX, paddingY, -paddingX, -paddingY),

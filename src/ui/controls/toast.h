@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/design_tokens.h"
+
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -13,7 +15,7 @@ public:
     static constexpr int shownMs = 2000;
     static constexpr int fadeMs = 150;
     static constexpr int maxWidth = 360;
-    static constexpr int bottomMargin = 24;
+    static constexpr int bottomMargin = tokens::space24;
 
     Toast(QWidget *host, const QString &message);
 

@@ -35,14 +35,14 @@ public:
         form_rows::addTitle(layout, form, QStringLiteral("Ganti master password"));
 
         _current = addField(QStringLiteral("Master password saat ini"),
-                            QStringLiteral("currentPassword"), true, 20);
+                            QStringLiteral("currentPassword"), true, tokens::space20);
         _new = addField(QStringLiteral("Master password baru (min. 10 karakter)"),
-                        QStringLiteral("newPassword"), false, 12);
+                        QStringLiteral("newPassword"), false, tokens::space12);
         _repeat = addField(QStringLiteral("Ulangi master password baru"),
-                           QStringLiteral("repeatPassword"), false, 12);
+                           QStringLiteral("repeatPassword"), false, tokens::space12);
 
         _meter = new StrengthMeter(form);
-        layout->addSpacing(12);
+        layout->addSpacing(tokens::space12);
         layout->addWidget(_meter);
 
         _error = form_rows::addProblemLine(layout, form, QStringLiteral("error"));

@@ -7,6 +7,7 @@
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/copy_confirmed.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/strength_meter.h"
@@ -33,7 +34,7 @@ constexpr int headerButtonSize = 34;
 constexpr int rowButtonSize = 30;
 constexpr int historyButtonSize = 26;
 constexpr int meterWidth = 260;
-constexpr int valueFontSize = 13;
+constexpr int valueFontSize = tokens::textBody;
 constexpr int maxContentWidth = 800;
 
 const QString weakHint =
@@ -75,26 +76,27 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     auto *page = new ScrollPage(content, QMargins(), ColumnPlacement::left, {}, this);
     page->fill(this);
     QVBoxLayout *column = page->column();
-    column->setContentsMargins(32, 28, 32, 32);
+    column->setContentsMargins(tokens::space32, tokens::space28, tokens::space32, tokens::space32);
 
     // Header: avatar, title and domain, then the actions.
     auto *header = new QHBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(tokens::space14);
     _avatar = new EntryAvatar(QString(), 48, content);
     header->addWidget(_avatar, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    _title = new ElidedLabel(&AppColors::text, uiFont(20, QFont::DemiBold), content);
+    names->setSpacing(tokens::space2);
+    _title =
+        new ElidedLabel(&AppColors::text, uiFont(tokens::textHeading, QFont::DemiBold), content);
     _title->setObjectName(QStringLiteral("title"));
     // Cut like the title: a long domain must not push the actions out of a narrow pane.
-    _domain = new ElidedLabel(&AppColors::textMuted, uiFont(13), content);
+    _domain = new ElidedLabel(&AppColors::textMuted, uiFont(tokens::textBody), content);
     _domain->setObjectName(QStringLiteral("domain"));
     names->addWidget(_title);
     names->addWidget(_domain);
     header->addLayout(names, 1);
     header->setAlignment(names, Qt::AlignVCenter);
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(2);
+    actions->setSpacing(tokens::space2);
     _favorite = new AppIconButton(QStringLiteral("star"), QString(), headerButtonSize, content);
     _favorite->setObjectName(QStringLiteral("favorite"));
     QObject::connect(_favorite, &QAbstractButton::clicked, _favorite, [this] { toggleFavorite(); });
@@ -112,14 +114,14 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     header->addLayout(actions);
     column->addLayout(header);
 
-    column->addSpacing(20);
+    column->addSpacing(tokens::space20);
     QVBoxLayout *inner = nullptr;
 
     _pills = new PillFlow(content);
     _pills->setObjectName(QStringLiteral("issues"));
     QWidget *pillSection = section(content, column, 0, &inner);
     pillSection->setObjectName(QStringLiteral("issuesSection"));
-    inner->setContentsMargins(0, 0, 0, 16);
+    inner->setContentsMargins(0, 0, 0, tokens::space16);
     inner->addWidget(_pills);
 
     // The field box.
@@ -193,7 +195,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     _notesSection = section(content, column, 24, &inner);
     _notesSection->setObjectName(QStringLiteral("notesSection"));
     inner->addWidget(new FieldLabel(QStringLiteral("Catatan"), _notesSection));
-    inner->addSpacing(6);
+    inner->addSpacing(tokens::space6);
     _notes = new SelectableText(valueFont, _notesSection);
     _notes->setObjectName(QStringLiteral("notes"));
     _notes->setAccessibleName(QStringLiteral("Catatan"));
@@ -201,7 +203,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
 
     // Footer line.
     section(content, column, 20, &inner);
-    _footer = new ThemedLabel(QString(), &AppColors::textMuted, 12, content);
+    _footer = new ThemedLabel(QString(), &AppColors::textMuted, tokens::textSmall, content);
     _footer->setObjectName(QStringLiteral("footer"));
     _footer->setWordWrap(true);
     inner->addWidget(_footer);
@@ -216,7 +218,7 @@ EntryDetail::EntryDetail(VaultController &controller, std::function<void()> onDe
     inner->addWidget(_historyToggle);
     _historyBox = new FieldBox(historySection);
     _historyBox->setObjectName(QStringLiteral("history"));
-    inner->addSpacing(6);
+    inner->addSpacing(tokens::space6);
     inner->addWidget(_historyBox);
 
     // Weak password hint.
@@ -343,7 +345,7 @@ void EntryDetail::addHistoryRow(const QString &earlier, const DateTime &until) {
     row->setObjectName(QStringLiteral("historyRow"));
     row->setDivider(_historyBox->rows()->count() > 0);
     auto *line = new QHBoxLayout;
-    line->setSpacing(12);
+    line->setSpacing(tokens::space12);
     auto *password = new SelectableText(monospaceFont(valueFontSize), row);
     password->setObjectName(QStringLiteral("historyPassword"));
     password->setText(earlier);
@@ -351,7 +353,7 @@ void EntryDetail::addHistoryRow(const QString &earlier, const DateTime &until) {
         [this](const QString &selected) { copy(selected, QStringLiteral("Password lama")); });
     auto *usedUntil =
         new ThemedLabel(QStringLiteral("dipakai sampai ") + relativeTime(until, _controller.now()),
-                        &AppColors::textMuted, 12, row);
+                        &AppColors::textMuted, tokens::textSmall, row);
     usedUntil->setObjectName(QStringLiteral("historyUntil"));
     line->addWidget(password, 1);
     line->addWidget(usedUntil, 0, Qt::AlignVCenter);

@@ -162,7 +162,8 @@ void PillFlow::resizeEvent(QResizeEvent *event) {
 }
 
 FieldBox::FieldBox(QWidget *parent) : QWidget(parent), _rows(new QVBoxLayout(this)) {
-    _rows->setContentsMargins(1, 1, 1, 1);
+    _rows->setContentsMargins(tokens::hairline, tokens::hairline, tokens::hairline,
+                              tokens::hairline);
     _rows->setSpacing(0);
 }
 
@@ -173,18 +174,18 @@ void FieldBox::paintEvent(QPaintEvent *) {
 
 FieldRow::FieldRow(const QString &label, QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 10, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(tokens::space16, tokens::space12, tokens::space10, tokens::space12);
+    row->setSpacing(tokens::space12);
     auto *column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(tokens::space4);
     if (!label.isEmpty())
         column->addWidget(new FieldLabel(label, this));
     _value = new QVBoxLayout;
-    _value->setSpacing(8);
+    _value->setSpacing(tokens::space8);
     column->addLayout(_value);
     row->addLayout(column, 1);
     _actions = new QHBoxLayout;
-    _actions->setSpacing(2);
+    _actions->setSpacing(tokens::space2);
     row->addLayout(_actions);
 }
 
@@ -203,14 +204,15 @@ void FieldRow::paintEvent(QPaintEvent *) {
     if (!_divider)
         return;
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 1), AppColors::of(this).border);
+    painter.fillRect(QRect(0, 0, width(), tokens::hairline), AppColors::of(this).border);
 }
 
 WarningNote::WarningNote(const QString &text, QWidget *parent)
-    : QWidget(parent), _label(new ThemedLabel(text, &AppColors::danger, 12, this)) {
+    : QWidget(parent), _label(new ThemedLabel(text, &AppColors::danger, tokens::textSmall, this)) {
     _label->setWordWrap(true);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12 + noteIconSize + 8, 10, 12, 10);
+    row->setContentsMargins(tokens::space12 + noteIconSize + tokens::space8, tokens::space10,
+                            tokens::space12, tokens::space10);
     row->addWidget(_label);
 }
 
@@ -222,13 +224,14 @@ void WarningNote::paintEvent(QPaintEvent *) {
     const QColor danger = AppColors::of(this).danger;
     QPainter painter(this);
     paintBox(painter, rect(), {.fill = withOpacity(danger, 0.08), .radius = tokens::tileRadius});
-    const int lineTop = 10 + (_label->fontMetrics().height() - noteIconSize) / 2;
-    painter.drawPixmap(QPointF(12, lineTop), iconPixmap(QStringLiteral("info"), danger,
-                                                        noteIconSize, devicePixelRatioF()));
+    const int lineTop = tokens::space10 + (_label->fontMetrics().height() - noteIconSize) / 2;
+    painter.drawPixmap(
+        QPointF(tokens::space12, lineTop),
+        iconPixmap(QStringLiteral("info"), danger, noteIconSize, devicePixelRatioF()));
 }
 
 HistoryToggle::HistoryToggle(QWidget *parent) : QWidget(parent) {
-    setFont(uiFont(13, QFont::Medium));
+    setFont(uiFont(tokens::textBody, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

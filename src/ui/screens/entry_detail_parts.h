@@ -1,6 +1,7 @@
 #pragma once
 
 // The pieces the entry detail pane is built from.
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/secret_text_edit.h"
 #include "ui/shell/theme.h"
 
@@ -65,7 +66,7 @@ private:
 class PillFlow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int gap = 6;
+    static constexpr int gap = tokens::space6;
 
     explicit PillFlow(QWidget *parent);
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/copy_confirmed.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/themed_label.h"
 
 #include "core/totp.h"
@@ -16,7 +17,7 @@ namespace sepal::entry_detail_parts {
 
 namespace {
 
-constexpr int valueFontSize = 13;
+constexpr int valueFontSize = tokens::textBody;
 constexpr int rowButtonSize = 30;
 
 // Until the clock's next whole second, so that the countdown steps with it.
@@ -31,11 +32,11 @@ int msecsToNextSecond(const DateTime &now) {
 TotpRow::TotpRow(Clock clock, QWidget *parent)
     : FieldRow(QStringLiteral("Kode 2FA"), parent), _clock(std::move(clock)) {
     auto *line = new QHBoxLayout;
-    line->setSpacing(8);
+    line->setSpacing(tokens::space8);
     _code = new ThemedLabel(QString(), &AppColors::text, valueFontSize, this);
     _code->setObjectName(QStringLiteral("totpCode"));
     _code->setFont(monospaceFont(valueFontSize + 2));
-    _countdown = new ThemedLabel(QString(), &AppColors::textMuted, 12, this);
+    _countdown = new ThemedLabel(QString(), &AppColors::textMuted, tokens::textSmall, this);
     _countdown->setObjectName(QStringLiteral("totpCountdown"));
     line->addWidget(_code);
     line->addWidget(_countdown, 0, Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/copy_confirmed.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
@@ -39,7 +40,7 @@ public:
         auto *heading = new QHBoxLayout;
         auto *title =
             new ThemedLabel(_entry ? QStringLiteral("Edit entri") : QStringLiteral("Entri baru"),
-                            &AppColors::text, 15, this, QFont::DemiBold);
+                            &AppColors::text, tokens::textSection, this, QFont::DemiBold);
         title->setObjectName(QStringLiteral("heading"));
         _star = new AppIconButton(QStringLiteral("star"), QString(), 30, this);
         _star->setObjectName(QStringLiteral("favorite"));
@@ -50,7 +51,7 @@ public:
         heading->addWidget(title, 1, Qt::AlignVCenter);
         heading->addWidget(_star, 0, Qt::AlignVCenter);
         _column->addLayout(heading);
-        _column->addSpacing(12);
+        _column->addSpacing(tokens::space12);
 
         TextFieldOptions name = options(QStringLiteral("mis. Gmail, BCA, GitHub"));
         name.autofocus = !_entry;
@@ -83,7 +84,7 @@ public:
         toolRow->addWidget(generate);
         _password->setSuffix(tools);
         _meter = new StrengthMeter(this);
-        _column->addSpacing(8);
+        _column->addSpacing(tokens::space8);
         _column->addWidget(_meter);
         addTotpField();
         _url = addField(QStringLiteral("Website"), QStringLiteral("url"),
@@ -93,7 +94,7 @@ public:
         _notes = addField(QStringLiteral("Catatan"), QStringLiteral("notes"), notes);
 
         auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(tokens::space8);
         buttons->addStretch();
         auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, this);
         QPointer<DialogOverlay> guard = dialog;
@@ -105,7 +106,7 @@ public:
         connect(_saveButton, &AppButton::clicked, this, [this] { save(); });
         buttons->addWidget(cancel);
         buttons->addWidget(_saveButton);
-        _column->addSpacing(24);
+        _column->addSpacing(tokens::space24);
         _column->addLayout(buttons);
 
         if (_entry) {
@@ -155,7 +156,7 @@ private:
             _column->addSpacing(fieldGap);
         auto *named = new FieldLabel(label, this);
         _column->addWidget(named);
-        _column->addSpacing(6);
+        _column->addSpacing(tokens::space6);
         auto *field = new AppTextField(options, this);
         field->setObjectName(name);
         field->setLabel(named);
@@ -177,10 +178,10 @@ private:
             refresh();
         });
         _totp->setSuffix(_revealTotp);
-        _totpError =
-            new ThemedLabel(QStringLiteral("Kunci 2FA tidak valid"), &AppColors::danger, 12, this);
+        _totpError = new ThemedLabel(QStringLiteral("Kunci 2FA tidak valid"), &AppColors::danger,
+                                     tokens::textSmall, this);
         _totpError->setObjectName(QStringLiteral("totpError"));
-        _column->addSpacing(6);
+        _column->addSpacing(tokens::space6);
         _column->addWidget(_totpError);
     }
 

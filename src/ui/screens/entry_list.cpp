@@ -160,7 +160,7 @@ int EntryListModel::rowOf(const QString &id) const {
 // Tile
 
 namespace {
-constexpr int sideInset = 8;
+constexpr int sideInset = tokens::space8;
 constexpr qreal selectedMarkerWidth = 3;
 constexpr int avatarSize = 32;
 constexpr int starSize = 12;
@@ -188,50 +188,51 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (selected || (option.state & QStyle::State_MouseOver)) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(selected ? colors.surface : withOpacity(colors.surface, 0.6));
-        painter->drawRoundedRect(tile, 6, 6);
+        painter->drawRoundedRect(tile, tokens::controlRadius, tokens::controlRadius);
     }
     // The displayed tile carries a marker in `accent` at its left edge, so it never reads as
     // merely hovered.
     if (selected) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(colors.accent);
-        painter->drawRoundedRect(
-            QRectF(tile.left() + 2, tile.top() + 10, selectedMarkerWidth, tile.height() - 20), 1.5,
-            1.5);
+        painter->drawRoundedRect(QRectF(tile.left() + tokens::space2, tile.top() + tokens::space10,
+                                        selectedMarkerWidth, tile.height() - 2 * tokens::space10),
+                                 selectedMarkerWidth / 2, selectedMarkerWidth / 2);
     }
 
-    const QRectF avatar(tile.left() + 8, tile.center().y() - avatarSize / 2.0, avatarSize,
-                        avatarSize);
+    const QRectF avatar(tile.left() + tokens::space8, tile.center().y() - avatarSize / 2.0,
+                        avatarSize, avatarSize);
     painter->setFont(uiFont(tokens::textBody, QFont::DemiBold));
     paintAvatar(*painter, avatar, entry.title, selected ? colors.background : colors.surface,
                 colors);
 
-    qreal right = tile.right() - 10;
+    qreal right = tile.right() - tokens::space10;
     if (entry.favorite) {
         const QPointF at(right - starSize, tile.center().y() - starSize / 2.0);
         painter->drawPixmap(
             at, iconPixmap(QStringLiteral("star-filled"), colors.warning, starSize, ratio));
-        right -= starSize + 8;
+        right -= starSize + tokens::space8;
     }
     if (!entry.totp.isEmpty()) {
         // A small outlined "2FA" tag: the entry keeps a two-factor secret.
-        const QFont markFont = uiFont(10, QFont::DemiBold);
+        const QFont markFont = uiFont(tokens::textTiny, QFont::DemiBold);
         const QString mark = QStringLiteral("2FA");
-        const qreal width = QFontMetricsF(markFont).horizontalAdvance(mark) + 8;
+        const qreal width = QFontMetricsF(markFont).horizontalAdvance(mark) + 2 * tokens::space4;
         const QRectF tag(right - width, tile.center().y() - 8, width, 16);
         painter->setPen(QPen(colors.border, 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(tag.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter->drawRoundedRect(tag.adjusted(0.5, 0.5, -0.5, -0.5), tokens::tagRadius,
+                                 tokens::tagRadius);
         painter->setPen(colors.textMuted);
         painter->setFont(markFont);
         painter->drawText(tag, Qt::AlignCenter, mark);
-        right -= width + 8;
+        right -= width + tokens::space8;
     }
-    const qreal left = avatar.right() + 10;
+    const qreal left = avatar.right() + tokens::space10;
     const int width = int(right - left);
     const QString subtitle = subtitleOf(entry);
-    const QFont titleFont = uiFont(13, QFont::Medium);
-    const QFont subtitleFont = uiFont(12);
+    const QFont titleFont = uiFont(tokens::textBody, QFont::Medium);
+    const QFont subtitleFont = uiFont(tokens::textSmall);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics subtitleMetrics(subtitleFont);
     const int lines = titleMetrics.height() + (subtitle.isEmpty() ? 0 : subtitleMetrics.height());
@@ -281,10 +282,11 @@ EntryListPane::EntryListPane(QWidget *parent)
                      [this] { emit importRequested(); });
 
     auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(12, 12, 12, 8);
-    searchRow->setSpacing(4);
+    searchRow->setContentsMargins(tokens::space12, tokens::space12, tokens::space12,
+                                  tokens::space8);
+    searchRow->setSpacing(tokens::space4);
     searchRow->addWidget(_search, 1);
-    searchRow->addSpacing(2);
+    searchRow->addSpacing(tokens::space2);
     searchRow->addWidget(_addButton);
     searchRow->addWidget(_importButton);
 
@@ -306,7 +308,7 @@ EntryListPane::EntryListPane(QWidget *parent)
             emit entryClicked(_model->entryAt(index.row()).id);
     });
 
-    _empty = new ThemedLabel(QString(), &AppColors::textMuted, 13, this);
+    _empty = new ThemedLabel(QString(), &AppColors::textMuted, tokens::textBody, this);
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
 

@@ -147,7 +147,7 @@ private:
     protected:
         void paintEvent(QPaintEvent *) override {
             QPainter painter(this);
-            paintFocusRing(painter, rect(), 6);
+            paintFocusRing(painter, rect(), tokens::controlRadius);
         }
     };
 
@@ -165,6 +165,7 @@ private:
 class Slider : public QAbstractSlider {
 public:
     static constexpr int thumb = 16;
+    static constexpr qreal groove = 4;
 
     explicit Slider(QWidget *parent) : QAbstractSlider(parent) {
         setOrientation(Qt::Horizontal);
@@ -211,9 +212,11 @@ protected:
         const qreal x = left + (right - left) * fraction();
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors.border);
-        painter.drawRoundedRect(QRectF(left, mid - 2, right - left, 4), 2, 2);
+        painter.drawRoundedRect(QRectF(left, mid - groove / 2, right - left, groove), groove / 2,
+                                groove / 2);
         painter.setBrush(colors.accent);
-        painter.drawRoundedRect(QRectF(left, mid - 2, x - left, 4), 2, 2);
+        painter.drawRoundedRect(QRectF(left, mid - groove / 2, x - left, groove), groove / 2,
+                                groove / 2);
         if (hasFocus() && _keyboardFocus) {
             painter.setPen(QPen(colors.textFaint, 1));
             painter.setBrush(Qt::NoBrush);
@@ -253,7 +256,7 @@ public:
         _slider->setAccessibleName(label);
         _slider->setRange(minimum, maximum);
         _slider->setPageStep(qMax(1, (maximum - minimum) / 8));
-        _number->setFont(monospaceFont(14));
+        _number->setFont(monospaceFont(tokens::textEmphasis));
         _number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _number->setFixedWidth(28);
         row->addWidget(name);
@@ -330,7 +333,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setLineWrapMode(QTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAnywhere);
-        setFont(monospaceFont(22));
+        setFont(monospaceFont(tokens::textValue));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         document()->setDocumentMargin(0);
         viewport()->setAutoFillBackground(false);
@@ -390,14 +393,15 @@ protected:
 GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
     auto *columnWidget = new QWidget;
     columnWidget->setMaximumWidth(columnWidth);
-    auto *page = new ScrollPage(columnWidget, QMargins(32, 40, 32, 40), ColumnPlacement::centred,
-                                Qt::AlignTop, this);
+    auto *page = new ScrollPage(
+        columnWidget, QMargins(tokens::space32, tokens::space40, tokens::space32, tokens::space40),
+        ColumnPlacement::centred, Qt::AlignTop, this);
     page->fill(this);
     QVBoxLayout *column = page->column();
 
     column->addWidget(new ThemedLabel(QStringLiteral("Generator"), &AppColors::text,
                                       tokens::textHeading, columnWidget, QFont::DemiBold));
-    column->addSpacing(6);
+    column->addSpacing(tokens::space6);
     auto *explanation =
         new ThemedLabel(QStringLiteral("Password acak untuk akun baru, atau "
                                        "passphrase yang mudah diingat dan diketik."),
@@ -415,7 +419,7 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
 
     auto *box = new ValueBox(columnWidget);
     auto *boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(18, 16, 12, 16);
+    boxRow->setContentsMargins(tokens::space18, tokens::space16, tokens::space12, tokens::space16);
     boxRow->setSpacing(tokens::space4);
     _valueText = new ValueText(box);
     // Copying a selection of it is copying a secret.
@@ -441,7 +445,7 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
 
     _meter = new StrengthMeter(columnWidget);
     column->addWidget(_meter);
-    column->addSpacing(28);
+    column->addSpacing(tokens::space28);
 
     _passwordOptions = new QWidget(columnWidget);
     auto *options = new QVBoxLayout(_passwordOptions);

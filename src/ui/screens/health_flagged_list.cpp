@@ -1,5 +1,6 @@
 #include "ui/screens/health_flagged_list.h"
 
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/icons.h"
 
@@ -13,10 +14,9 @@ namespace sepal::health_view_detail {
 namespace {
 
 constexpr int avatarSize = 32;
-constexpr int padding = 12;
+constexpr int padding = tokens::space12;
 constexpr int chevronSize = 16;
-constexpr int pillGap = 6;
-constexpr qreal rowRadius = 6;
+constexpr int pillGap = tokens::space6;
 
 // Counted without building a list: the sort of a large vault calls this often.
 int issueCount(const IssueSet &issues) {
@@ -27,13 +27,13 @@ int issueCount(const IssueSet &issues) {
 }
 
 QFont titleFont() {
-    return uiFont(13, QFont::Medium);
+    return uiFont(tokens::textBody, QFont::Medium);
 }
 QFont usernameFont() {
-    return uiFont(12);
+    return uiFont(tokens::textSmall);
 }
 QFont pillFont() {
-    return uiFont(11, QFont::Medium);
+    return uiFont(tokens::textCaption, QFont::Medium);
 }
 QFont letterFont() {
     return uiFont(qRound(avatarSize * 0.42), QFont::DemiBold);
@@ -104,11 +104,11 @@ void FlaggedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const AppColors colors = AppColors::of(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF row = QRectF(option.rect).adjusted(0, 2, 0, -2);
+    const QRectF row = QRectF(option.rect).adjusted(0, tokens::space2, 0, -tokens::space2);
     if (option.state & QStyle::State_MouseOver) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(colors.surface);
-        painter->drawRoundedRect(row, rowRadius, rowRadius);
+        painter->drawRoundedRect(row, tokens::controlRadius, tokens::controlRadius);
     }
 
     const QString title = index.data(Qt::DisplayRole).toString();
@@ -143,7 +143,7 @@ void FlaggedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const qreal textWidth = qMax(0.0, right - padding - textLeft);
     const QFontMetricsF titleMetrics(titleFont());
     const QFontMetricsF userMetrics(usernameFont());
-    const qreal gap = 2;
+    const qreal gap = tokens::space2;
     const qreal block =
         titleMetrics.height() + (username.isEmpty() ? 0 : gap + userMetrics.height());
     qreal top = middle - block / 2;

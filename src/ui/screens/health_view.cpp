@@ -36,8 +36,8 @@ constexpr std::array<Issue, 4> cardIssues{Issue::weak, Issue::reused, Issue::old
 // The score in very large type and "/ 100" beside it, both on one baseline.
 class ScoreLine : public QWidget {
 public:
-    static constexpr int scoreSize = 56;
-    static constexpr int suffixSize = 15;
+    static constexpr int scoreSize = tokens::textScore;
+    static constexpr int suffixSize = tokens::textSection;
 
     explicit ScoreLine(QWidget *parent) : QWidget(parent) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -79,7 +79,7 @@ protected:
     }
 
 private:
-    static constexpr int gap = 6;
+    static constexpr int gap = tokens::space6;
     static QFont bigFont() { return uiFont(scoreSize, QFont::Bold); }
     static QFont smallFont() { return uiFont(suffixSize); }
     static QString suffix() { return QStringLiteral("/ 100"); }
@@ -120,11 +120,12 @@ class StatCard : public QWidget {
 public:
     StatCard(Issue issue, QWidget *parent)
         : QWidget(parent), _issue(issue),
-          _count(new ThemedLabel(QStringLiteral("0"), &AppColors::textFaint, 26, this,
+          _count(new ThemedLabel(QStringLiteral("0"), &AppColors::textFaint, tokens::textStat, this,
                                  QFont::DemiBold)) {
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 14, 16, 14);
-        column->setSpacing(2);
+        column->setContentsMargins(tokens::space16, tokens::space14, tokens::space16,
+                                   tokens::space14);
+        column->setSpacing(tokens::space2);
         column->addWidget(_count);
         auto *label =
             new ThemedLabel(issueLabel(issue), &AppColors::textMuted, tokens::textSmall, this);
@@ -162,20 +163,21 @@ HealthView::HealthView(VaultController &controller,
     : QWidget(parent), _controller(controller), _openEntry(std::move(openEntry)) {
     auto *columnWidget = new QWidget;
     columnWidget->setMaximumWidth(720);
-    auto *page =
-        new ScrollPage(columnWidget, QMargins(32, 40, 32, 40), ColumnPlacement::centred, {}, this);
+    auto *page = new ScrollPage(
+        columnWidget, QMargins(tokens::space32, tokens::space40, tokens::space32, tokens::space40),
+        ColumnPlacement::centred, {}, this);
     page->fill(this);
     QVBoxLayout *column = page->column();
 
     column->addWidget(new ThemedLabel(QStringLiteral("Kesehatan vault"), &AppColors::text,
                                       tokens::textHeading, columnWidget, QFont::DemiBold));
-    column->addSpacing(6);
+    column->addSpacing(tokens::space6);
     auto *lead = new ThemedLabel(QStringLiteral("Perbaiki dari yang paling berisiko. Beberapa "
                                                 "akun per minggu sudah cukup."),
                                  &AppColors::textMuted, tokens::textBody, columnWidget);
     lead->setWordWrap(true);
     column->addWidget(lead);
-    column->addSpacing(20);
+    column->addSpacing(tokens::space20);
 
     auto *scoreRow = new QHBoxLayout;
     scoreRow->setSpacing(tokens::space12);
@@ -187,7 +189,7 @@ HealthView::HealthView(VaultController &controller,
     scoreRow->addStretch(1);
     scoreRow->addWidget(_breachButton, 0, Qt::AlignBottom);
     column->addLayout(scoreRow);
-    column->addSpacing(14);
+    column->addSpacing(tokens::space14);
     _bar = new ScoreBar(columnWidget);
     column->addWidget(_bar);
     column->addSpacing(tokens::space12);
@@ -215,7 +217,7 @@ HealthView::HealthView(VaultController &controller,
     _allGood = new QWidget(columnWidget);
     auto *goodRow = new QHBoxLayout(_allGood);
     goodRow->setContentsMargins(0, 0, 0, 0);
-    goodRow->setSpacing(10);
+    goodRow->setSpacing(tokens::space10);
     goodRow->addWidget(
         new RoleIcon(QStringLiteral("circle-check"), &AppColors::success, 18, _allGood));
     goodRow->addWidget(new ThemedLabel(QStringLiteral("Semua password dalam kondisi baik."),
@@ -225,7 +227,7 @@ HealthView::HealthView(VaultController &controller,
 
     _flaggedHeading = new FieldLabel(QString(), columnWidget);
     column->addWidget(_flaggedHeading);
-    column->addSpacing(6);
+    column->addSpacing(tokens::space6);
     _list = new FlaggedList(columnWidget);
     _list->setOnOpen([this](const QString &id) {
         if (_openEntry)

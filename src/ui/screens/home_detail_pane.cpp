@@ -36,7 +36,8 @@ public:
     EmptyDetail(HomeDetailPane *pane) : QWidget(pane) {
         setObjectName(QStringLiteral("emptyDetail"));
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(32, 32, 32, 32);
+        outer->setContentsMargins(tokens::space32, tokens::space32, tokens::space32,
+                                  tokens::space32);
         outer->addStretch(1);
 
         _invitation = new QWidget(this);
@@ -45,7 +46,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addWidget(new KeyBadge(_invitation), 0, Qt::AlignHCenter);
-        column->addSpacing(18);
+        column->addSpacing(tokens::space18);
         auto *heading =
             new ThemedLabel(QStringLiteral("Simpan password pertamamu"), &AppColors::text,
                             tokens::textHeading, _invitation, QFont::DemiBold);

@@ -17,6 +17,10 @@ namespace sepal {
 namespace {
 
 constexpr int iconSide = 16;
+// The tagline under the product name, no wider than the name above it.
+constexpr int taglineSize = 7;
+// Below the product name: the header stands apart from the sections as a block of its own.
+constexpr int headerGap = 22;
 
 // A line of the sidebar that acts on a click; Tab reaches it, with the focus ring.
 class Clickable : public TapButton {
@@ -66,9 +70,9 @@ protected:
                       .radius = tokens::controlRadius});
         paintFocusRing(painter, rect(), tokens::controlRadius);
         const QColor iconColor = _selected ? colors.text : colors.textMuted;
-        painter.drawPixmap(QPointF(10, (height() - iconSide) / 2.0),
+        painter.drawPixmap(QPointF(tokens::space10, (height() - iconSide) / 2.0),
                            iconPixmap(_icon, iconColor, iconSide, devicePixelRatioF()));
-        int right = width() - 10;
+        int right = width() - tokens::space10;
         if (!_trailing.isEmpty()) {
             const QFont font = uiFont(tokens::textSmall, QFont::Medium);
             painter.setFont(font);
@@ -76,12 +80,12 @@ protected:
             const int advance = QFontMetrics(font).horizontalAdvance(_trailing);
             painter.drawText(QRect(right - advance, 0, advance, height()),
                              Qt::AlignRight | Qt::AlignVCenter, _trailing);
-            right -= advance + 8;
+            right -= advance + tokens::space8;
         }
         const QFont font = uiFont(tokens::textBody, _selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
         painter.setPen(colors.text);
-        const int left = 10 + iconSide + 10;
+        const int left = tokens::space10 + iconSide + tokens::space10;
         painter.drawText(QRect(left, 0, right - left, height()), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(font).elidedText(_label, Qt::ElideRight, right - left));
     }
@@ -101,13 +105,13 @@ public:
     UpdateBanner(const AppUpdate &update, QWidget *parent) : Clickable(parent) {
         setObjectName(QStringLiteral("updateBanner"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 9, 10, 9);
-        row->setSpacing(10);
+        row->setContentsMargins(tokens::space10, tokens::space8, tokens::space10, tokens::space8);
+        row->setSpacing(tokens::space10);
         _icon = new QWidget(this);
         _icon->setFixedSize(iconSide, iconSide);
         _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        texts->setSpacing(tokens::space2);
         auto *title =
             new ThemedLabel(QStringLiteral("Versi ") + update.version + QStringLiteral(" tersedia"),
                             &AppColors::text, tokens::textSmall, this, QFont::DemiBold);
@@ -149,21 +153,21 @@ NavItem *nav(QWidget *item) {
 HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     setFixedWidth(sidebarWidth);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 18, 12, 14);
-    column->setSpacing(2);
+    column->setContentsMargins(tokens::space12, tokens::space18, tokens::space12, tokens::space14);
+    column->setSpacing(tokens::space2);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(8, 0, 0, 0);
-    header->setSpacing(10);
+    header->setContentsMargins(tokens::space8, 0, 0, 0);
+    header->setSpacing(tokens::space10);
     header->addWidget(new AppMark(30, this));
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(tokens::space2);
     names->addWidget(new ThemedLabel(QStringLiteral("sepal"), &AppColors::text, tokens::textSection,
                                      this, QFont::DemiBold));
-    names->addWidget(new ProductTagline(7, this), 0, Qt::AlignLeft);
+    names->addWidget(new ProductTagline(taglineSize, this), 0, Qt::AlignLeft);
     header->addLayout(names, 1);
     column->addLayout(header);
-    column->addSpacing(22);
+    column->addSpacing(headerGap);
 
     struct ItemShape {
         Section section;
@@ -186,24 +190,24 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     }
     column->addWidget(_items[int(Section::all)]);
     column->addWidget(_items[int(Section::favorites)]);
-    column->addSpacing(18);
-    auto *tools =
-        new ThemedLabel(QStringLiteral("Alat"), &AppColors::textFaint, 11, this, QFont::Medium);
-    tools->setContentsMargins(10, 0, 0, 4);
+    column->addSpacing(tokens::space18);
+    auto *tools = new ThemedLabel(QStringLiteral("Alat"), &AppColors::textFaint,
+                                  tokens::textCaption, this, QFont::Medium);
+    tools->setContentsMargins(tokens::space10, 0, 0, tokens::space4);
     column->addWidget(tools);
     column->addWidget(_items[int(Section::health)]);
     column->addWidget(_items[int(Section::generator)]);
     column->addStretch(1);
 
-    _notice = new ThemedLabel(QString(), &AppColors::warning, 12, this);
+    _notice = new ThemedLabel(QString(), &AppColors::warning, tokens::textSmall, this);
     _notice->setObjectName(QStringLiteral("sidebarNotice"));
     _notice->setWordWrap(true);
-    _notice->setContentsMargins(10, 0, 6, 10);
+    _notice->setContentsMargins(tokens::space10, 0, tokens::space6, tokens::space10);
     _notice->hide();
     column->addWidget(_notice);
 
     _bannerSlot = new QVBoxLayout;
-    _bannerSlot->setContentsMargins(0, 0, 0, 10);
+    _bannerSlot->setContentsMargins(0, 0, 0, tokens::space10);
     column->addLayout(_bannerSlot);
     column->addWidget(_items[int(Section::security)]);
     auto *lock = new NavItem(QStringLiteral("lock"), QStringLiteral("Kunci"), this);
@@ -211,8 +215,8 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QWidget(parent) {
     connect(lock, &QAbstractButton::clicked, this, &HomeSidebar::lockRequested);
     _lock = lock;
     column->addWidget(_lock);
-    column->addSpacing(14);
-    _maker = new DeveloperMark(11, this);
+    column->addSpacing(tokens::space14);
+    _maker = new DeveloperMark(tokens::textCaption, this);
     _maker->makeLink(QStringLiteral("Tentang sepal"));
     connect(_maker, &QAbstractButton::clicked, this, &HomeSidebar::aboutRequested);
     column->addWidget(_maker, 0, Qt::AlignHCenter);

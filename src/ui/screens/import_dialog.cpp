@@ -117,7 +117,7 @@ private:
         error->setObjectName(QStringLiteral("error"));
         error->setWordWrap(true);
         // The gap above is the label's own margin, so a hidden line leaves none.
-        error->setContentsMargins(0, 12, 0, 0);
+        error->setContentsMargins(0, tokens::space12, 0, 0);
         layout->addWidget(error);
         return error;
     }
@@ -127,7 +127,7 @@ private:
         row->setSpacing(tokens::space12);
         row->addWidget(new StepBadge(number, _page), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(6);
+        texts->setSpacing(tokens::space6);
         auto *label = new ThemedLabel(text, &AppColors::text, tokens::textBody, _page);
         label->setWordWrap(true);
         label->setMinimumHeight(22);
@@ -142,15 +142,16 @@ private:
     void buildIntro(QVBoxLayout *layout) {
         layout->addWidget(new ThemedLabel(QStringLiteral("Impor dari Chrome"), &AppColors::text,
                                           tokens::textSection, _page, QFont::DemiBold));
-        layout->addSpacing(18);
+        layout->addSpacing(tokens::space18);
         // The address on a line of its own, selectable, so it can be copied into Chrome.
         auto *address = new TintedBox(&AppColors::surface, 1.0, _page);
         auto *addressLayout = new QHBoxLayout(address);
-        addressLayout->setContentsMargins(8, 4, 8, 4);
+        addressLayout->setContentsMargins(tokens::space8, tokens::space4, tokens::space8,
+                                          tokens::space4);
         auto *addressText = new ThemedLabel(QString::fromLatin1(chromePasswordSettings),
                                             &AppColors::text, tokens::textSmall, address);
         addressText->setObjectName(QStringLiteral("chromeAddress"));
-        addressText->setFont(monospaceFont(12));
+        addressText->setFont(monospaceFont(tokens::textSmall));
         addressText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         addressText->setCursor(Qt::IBeamCursor);
         addressLayout->addWidget(addressText);
@@ -159,7 +160,7 @@ private:
         addStep(layout, 2, QStringLiteral("Pilih \"Export passwords\" → \"Download file\""));
         layout->addSpacing(tokens::space12);
         addStep(layout, 3, QStringLiteral("Pilih file .csv yang terunduh di sini"));
-        layout->addSpacing(18);
+        layout->addSpacing(tokens::space18);
         auto *note = new ThemedLabel(
             QStringLiteral("Juga bisa membaca ekspor CSV dari Safari, Firefox, dan Bitwarden. "
                            "Login yang sudah ada di sepal akan dilewati."),
@@ -182,7 +183,7 @@ private:
         layout->addSpacing(tokens::space16);
 
         auto *boxes = new QHBoxLayout;
-        boxes->setSpacing(10);
+        boxes->setSpacing(tokens::space10);
         boxes->addWidget(countBox(int(_preview.entries.size()), QStringLiteral("login baru"),
                                   QStringLiteral("newCount"), _page),
                          1);
@@ -218,7 +219,7 @@ private:
 
     void buildDone(QVBoxLayout *layout) {
         auto *heading = new QHBoxLayout;
-        heading->setSpacing(10);
+        heading->setSpacing(tokens::space10);
         heading->addWidget(
             new RoleIcon(QStringLiteral("circle-check"), &AppColors::success, 22, _page));
         auto *title =
@@ -231,13 +232,14 @@ private:
 
         _notice = new TintedBox(&AppColors::warning, 0.1, _page);
         auto *noticeLayout = new QVBoxLayout(_notice);
-        noticeLayout->setContentsMargins(14, 12, 14, 12);
+        noticeLayout->setContentsMargins(tokens::space14, tokens::space12, tokens::space14,
+                                         tokens::space12);
         _noticeText = new ThemedLabel(QString(), &AppColors::text, tokens::textBody, _notice);
         _noticeText->setObjectName(QStringLiteral("notice"));
         _noticeText->setWordWrap(true);
         noticeLayout->addWidget(_noticeText);
         layout->addWidget(_notice);
-        layout->addSpacing(14);
+        layout->addSpacing(tokens::space14);
         auto *advice = new ThemedLabel(
             QStringLiteral("Setelah yakin semuanya ada di sepal, hapus juga password di Chrome "
                            "agar tidak tersimpan di dua tempat. Cek menu Kesehatan untuk melihat "

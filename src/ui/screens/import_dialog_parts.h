@@ -18,7 +18,7 @@ class StepBadge : public QWidget {
 public:
     StepBadge(int number, QWidget *parent) : QWidget(parent), _number(number) {
         setFixedSize(22, 22);
-        setFont(uiFont(11, QFont::DemiBold));
+        setFont(uiFont(tokens::textCaption, QFont::DemiBold));
     }
 
 protected:
@@ -69,7 +69,8 @@ private:
 class ElidedLabel : public ThemedLabel {
 public:
     ElidedLabel(const QString &text, QWidget *parent)
-        : ThemedLabel(text, &AppColors::text, 14, parent, QFont::DemiBold), _full(text) {
+        : ThemedLabel(text, &AppColors::text, tokens::textEmphasis, parent, QFont::DemiBold),
+          _full(text) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setToolTip(text);
     }
@@ -88,11 +89,11 @@ private:
 inline QWidget *countBox(int count, const QString &label, const QString &name, QWidget *parent) {
     auto *box = new TintedBox(&AppColors::background, 1, parent);
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(2);
+    layout->setContentsMargins(tokens::space12, tokens::space10, tokens::space12, tokens::space10);
+    layout->setSpacing(tokens::space2);
     auto *number = new ThemedLabel(QString::number(count),
-                                   count == 0 ? &AppColors::textFaint : &AppColors::text, 22, box,
-                                   QFont::DemiBold);
+                                   count == 0 ? &AppColors::textFaint : &AppColors::text,
+                                   tokens::textValue, box, QFont::DemiBold);
     number->setObjectName(name);
     layout->addWidget(number);
     layout->addWidget(new ThemedLabel(label, &AppColors::textMuted, tokens::textSmall, box));

@@ -13,8 +13,8 @@ namespace sepal {
 
 namespace {
 
-constexpr int sidePadding = 12;
-constexpr int columnGap = 10;
+constexpr int sidePadding = tokens::space12;
+constexpr int columnGap = tokens::space10;
 
 // Title in the text colour and, beside it, the username in muted type; each cut with an
 // ellipsis, the title taking at most two thirds of the row.
@@ -26,8 +26,8 @@ public:
                const QModelIndex &index) const override {
         const AppColors colors = AppColors::of(option.widget);
         const QRect row = option.rect.adjusted(sidePadding, 0, -sidePadding, 0);
-        const QFont titleFont = uiFont(13, QFont::Medium);
-        const QFont userFont = uiFont(12);
+        const QFont titleFont = uiFont(tokens::textBody, QFont::Medium);
+        const QFont userFont = uiFont(tokens::textSmall);
         const QString title = index.data(Qt::DisplayRole).toString();
         const QString username = index.data(ImportPreviewModel::usernameRole).toString();
 
@@ -92,9 +92,9 @@ ImportPreviewList::ImportPreviewList(QList<Entry> entries, QWidget *parent)
     _view->viewport()->setAutoFillBackground(false);
     _view->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 4, 1, 4);
+    layout->setContentsMargins(tokens::hairline, tokens::space4, tokens::hairline, tokens::space4);
     layout->addWidget(_view);
-    const int content = model->rowCount() * rowHeight + 8 + 2;
+    const int content = model->rowCount() * rowHeight + 2 * tokens::space4 + 2 * tokens::hairline;
     setFixedHeight(qMin(maxHeight, content));
 }
 

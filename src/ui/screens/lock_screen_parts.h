@@ -2,6 +2,7 @@
 
 // Pieces shared by the setup and unlock screens: the centred column, link texts, the tick box.
 #include "ui/controls/app_mark.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/tap_button.h"
@@ -26,7 +27,7 @@ public:
     LinkLabel(const QString &text, QColor AppColors::*role, QWidget *parent)
         : TapButton(parent), _role(role) {
         setText(text);
-        QFont underlined = uiFont(12);
+        QFont underlined = uiFont(tokens::textSmall);
         underlined.setUnderline(true);
         setFont(underlined);
         setCursor(Qt::PointingHandCursor);
@@ -40,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        paintFocusRing(painter, rect(), 4);
+        paintFocusRing(painter, rect(), tokens::tagRadius);
         painter.setPen(AppColors::of(this).*_role);
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -78,13 +79,13 @@ protected:
         if (_checked) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colors.accent);
-            painter.drawRoundedRect(frame, 4, 4);
+            painter.drawRoundedRect(frame, tokens::tagRadius, tokens::tagRadius);
             painter.setPen(QPen(colors.onAccent, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPolyline(QPolygonF({{4.0, 8.4}, {6.8, 11.0}, {12.0, 5.2}}));
         } else {
             painter.setPen(QPen(colors.textFaint, 1));
             painter.setBrush(colors.background);
-            painter.drawRoundedRect(frame, 4, 4);
+            painter.drawRoundedRect(frame, tokens::tagRadius, tokens::tagRadius);
         }
     }
 
@@ -106,8 +107,8 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        auto *label = new ThemedLabel(text, &AppColors::textMuted, 12, this);
+        row->setSpacing(tokens::space10);
+        auto *label = new ThemedLabel(text, &AppColors::textMuted, tokens::textSmall, this);
         label->setWordWrap(true);
         _box->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -173,7 +174,6 @@ private:
 class Column : public QWidget {
 public:
     static constexpr int bleed = 4;
-    static constexpr int ringWidth = 2;
 
     explicit Column(QWidget *parent) : QWidget(parent) { setFixedWidth(columnWidth + 2 * bleed); }
 
@@ -192,11 +192,7 @@ protected:
         if (ring.isEmpty())
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppColors::of(this).accent, ringWidth));
-        painter.setBrush(Qt::NoBrush);
-        const qreal inset = ringWidth / 2.0;
-        painter.drawRoundedRect(ring.adjusted(inset, inset, -inset, -inset), 6, 6);
+        paintRing(painter, ring, AppColors::of(this).accent, tokens::controlRadius);
     }
 };
 
@@ -204,20 +200,20 @@ protected:
 // maker's mark near the bottom edge below the scrolling part, so that it never covers a control.
 class CenteredCard : public QWidget {
 public:
-    static constexpr int markBottom = 28;
+    static constexpr int markBottom = tokens::space28;
 
     CenteredCard(int markSize, QWidget *parent) : QWidget(parent) {
         auto *column = new Column(nullptr);
-        auto *scroll = new ScrollPage(column, QMargins(0, 32, 0, 16), ColumnPlacement::centred,
-                                      Qt::AlignVCenter, this);
+        auto *scroll = new ScrollPage(column, QMargins(0, tokens::space32, 0, tokens::space16),
+                                      ColumnPlacement::centred, Qt::AlignVCenter, this);
         scroll->setObjectName(QStringLiteral("scroll"));
         _column = scroll->column();
         _column->setContentsMargins(Column::bleed, 0, Column::bleed, 0);
         auto *fill = new QVBoxLayout(this);
         fill->setContentsMargins(0, 0, 0, markBottom);
-        fill->setSpacing(12);
+        fill->setSpacing(tokens::space12);
         fill->addWidget(scroll, 1);
-        fill->addWidget(new DeveloperMark(12, this), 0, Qt::AlignHCenter);
+        fill->addWidget(new DeveloperMark(tokens::textSmall, this), 0, Qt::AlignHCenter);
         _column->addWidget(new AppMark(markSize, column), 0, Qt::AlignHCenter);
     }
 

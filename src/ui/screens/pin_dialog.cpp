@@ -29,15 +29,17 @@ public:
         QWidget *form = card();
         QVBoxLayout *layout = content();
         form_rows::addTitle(layout, form, QStringLiteral("Atur PIN"));
-        layout->addSpacing(6);
+        layout->addSpacing(tokens::space6);
         auto *about = new ThemedLabel(QStringLiteral("6 digit untuk membuka cepat. Hindari "
                                                      "tanggal lahir atau angka berurutan."),
-                                      &AppColors::textMuted, 13, form);
+                                      &AppColors::textMuted, tokens::textBody, form);
         about->setWordWrap(true);
         layout->addWidget(about);
 
-        _pin = addField(QStringLiteral("PIN baru"), QStringLiteral("newPin"), true, 20);
-        _repeat = addField(QStringLiteral("Ulangi PIN"), QStringLiteral("repeatPin"), false, 12);
+        _pin =
+            addField(QStringLiteral("PIN baru"), QStringLiteral("newPin"), true, tokens::space20);
+        _repeat = addField(QStringLiteral("Ulangi PIN"), QStringLiteral("repeatPin"), false,
+                           tokens::space12);
 
         _problem = form_rows::addProblemLine(layout, form, QStringLiteral("problem"));
         std::tie(_cancel, _save) =

@@ -52,11 +52,11 @@ public:
     SettingRow(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
         : QWidget(parent), _controls(new QHBoxLayout) {
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 14, 16, 14);
-        row->setSpacing(14);
+        row->setContentsMargins(tokens::space16, tokens::space14, tokens::space16, tokens::space14);
+        row->setSpacing(tokens::space14);
         row->addWidget(new RowIcon(icon, this), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(tokens::space2);
         texts->addWidget(
             new ThemedLabel(title, &AppColors::text, tokens::textBody, this, QFont::Medium));
         _subtitle = new ThemedLabel(subtitle, &AppColors::textMuted, tokens::textSmall, this);
@@ -79,8 +79,10 @@ private:
 class SettingsBox : public QWidget {
 public:
     explicit SettingsBox(QWidget *parent) : QWidget(parent), _rows(new QVBoxLayout(this)) {
-        _rows->setContentsMargins(1, 1, 1, 1);
-        _rows->setSpacing(1);
+        _rows->setContentsMargins(tokens::hairline, tokens::hairline, tokens::hairline,
+                                  tokens::hairline);
+        // The gaps between the rows show the box's border colour: the dividers.
+        _rows->setSpacing(tokens::hairline);
     }
 
     void add(SettingRow *row) {
@@ -118,8 +120,9 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
     setAutoFillBackground(true);
     auto *column = new QWidget;
     column->setMaximumWidth(columnWidth);
-    auto *page =
-        new ScrollPage(column, QMargins(32, 32, 32, 32), ColumnPlacement::left, Qt::AlignTop, this);
+    auto *page = new ScrollPage(
+        column, QMargins(tokens::space32, tokens::space32, tokens::space32, tokens::space32),
+        ColumnPlacement::left, Qt::AlignTop, this);
     page->fill(this);
     QVBoxLayout *layout = page->column();
 
@@ -172,7 +175,7 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
                             &AppColors::textMuted, tokens::textSmall, column);
     _hint->setObjectName(QStringLiteral("pinHint"));
     _hint->setWordWrap(true);
-    _hint->setContentsMargins(2, 12, 0, 0);
+    _hint->setContentsMargins(tokens::space2, tokens::space12, 0, 0);
     layout->addWidget(_hint);
     layout->addSpacing(tokens::space24);
 

@@ -6,6 +6,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/error_text.h"
 #include "ui/controls/strength_meter.h"
 
@@ -35,25 +36,26 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
     fillWith(this, card);
     QWidget *column = card->columnWidget();
 
-    auto *tagline = new ProductTagline(10, column);
-    card->add(tagline, 20);
-    card->add(centredText(QStringLiteral("Buat master password"), &AppColors::text, 20, column,
-                          QFont::DemiBold),
-              10);
+    auto *tagline = new ProductTagline(tokens::textTiny, column);
+    card->add(tagline, tokens::space20);
+    card->add(centredText(QStringLiteral("Buat master password"), &AppColors::text,
+                          tokens::textHeading, column, QFont::DemiBold),
+              tokens::space10);
     card->add(centredText(QStringLiteral("Satu-satunya password yang perlu kamu ingat. Semua "
                                          "data dienkripsi dengannya dan disimpan hanya di "
                                          "perangkat ini."),
-                          &AppColors::textMuted, 13, column),
-              8);
+                          &AppColors::textMuted, tokens::textBody, column),
+              tokens::space8);
     // Files of an earlier vault were moved aside at start-up; the user should know where.
     for (const QString &aside : _controller.setAsideFiles()) {
         const QString text =
             aside.contains(QStringLiteral(".tmp-"))
                 ? QStringLiteral("Simpanan vault yang belum selesai ditemukan dan disimpan di %1.")
                 : QStringLiteral("Cadangan vault sebelumnya ditemukan dan disimpan di %1.");
-        auto *found = centredText(text.arg(wrappablePath(aside)), &AppColors::warning, 12, column);
+        auto *found = centredText(text.arg(wrappablePath(aside)), &AppColors::warning,
+                                  tokens::textSmall, column);
         found->setObjectName(QStringLiteral("setAsideFile"));
-        card->add(found, 12);
+        card->add(found, tokens::space12);
     }
 
     TextFieldOptions passwordOptions;
@@ -63,39 +65,39 @@ SetupScreen::SetupScreen(VaultController &controller, QWidget *parent)
     _password = new AppTextField(passwordOptions, column);
     _toggle = new AppIconButton(QStringLiteral("eye"), QStringLiteral("Tampilkan"), 26);
     _password->setSuffix(_toggle);
-    card->add(_password, 24);
+    card->add(_password, tokens::space24);
     TextFieldOptions confirmOptions;
     confirmOptions.hint = QStringLiteral("Ulangi master password");
     confirmOptions.obscure = true;
     _confirm = new AppTextField(confirmOptions, column);
-    card->add(_confirm, 8);
+    card->add(_confirm, tokens::space8);
     _meter = new StrengthMeter(column);
-    card->add(_meter, 12);
+    card->add(_meter, tokens::space12);
 
     auto *problemRow = new QWidget(column);
     auto *row = new QHBoxLayout(problemRow);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    _problemLine = new ThemedLabel(QString(), &AppColors::textMuted, 12, problemRow);
+    row->setSpacing(tokens::space8);
+    _problemLine = new ThemedLabel(QString(), &AppColors::textMuted, tokens::textSmall, problemRow);
     _problemLine->setMinimumHeight(_problemLine->fontMetrics().height());
     _suggest = new LinkLabel(QStringLiteral("Sarankan passphrase"), &AppColors::text, problemRow);
     row->addWidget(_problemLine, 1);
     row->addWidget(_suggest);
-    card->add(problemRow, 8);
+    card->add(problemRow, tokens::space8);
 
     _ack = new AcknowledgementRow(
         QStringLiteral("Saya mengerti master password tidak bisa dipulihkan jika lupa."), column);
-    card->add(_ack, 18);
+    card->add(_ack, tokens::space18);
     _create = new AppButton(QStringLiteral("Buat vault"), ButtonKind::primary, column);
     connect(_create, &AppButton::clicked, this, [this] { submit(); });
     _create->setExpand(true);
-    card->add(_create, 20);
+    card->add(_create, tokens::space20);
 
-    _failureLine = centredText(QString(), &AppColors::danger, 12, column);
-    card->add(_failureLine, 12);
-    _failureDetail = centredText(QString(), &AppColors::textMuted, 11, column);
+    _failureLine = centredText(QString(), &AppColors::danger, tokens::textSmall, column);
+    card->add(_failureLine, tokens::space12);
+    _failureDetail = centredText(QString(), &AppColors::textMuted, tokens::textCaption, column);
     _failureDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    card->add(_failureDetail, 4);
+    card->add(_failureDetail, tokens::space4);
     showFailure({}, {});
 
     connect(_password, &AppTextField::textEdited, this, &SetupScreen::refresh);

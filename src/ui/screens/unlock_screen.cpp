@@ -5,6 +5,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/design_tokens.h"
 
 #include "ui/controls/accessibility.h"
 #include "ui/controls/error_text.h"
@@ -18,7 +19,7 @@ using namespace lock_screens_detail;
 
 namespace {
 
-constexpr int gapAboveControls = 24;
+constexpr int gapAboveControls = tokens::space24;
 
 // The user reads what to do; the technical reason goes to the log.
 QString failureText(const std::exception &error) {
@@ -33,11 +34,12 @@ UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
     fillWith(this, _card);
     QWidget *column = _card->columnWidget();
 
-    _card->add(centredText(QStringLiteral("sepal"), &AppColors::text, 28, column, QFont::DemiBold),
-               18);
-    _card->add(new ProductTagline(10, column), 4);
-    _subtitle = centredText(QString(), &AppColors::textMuted, 13, column);
-    _card->add(_subtitle, 10);
+    _card->add(centredText(QStringLiteral("sepal"), &AppColors::text, tokens::textProduct, column,
+                           QFont::DemiBold),
+               tokens::space18);
+    _card->add(new ProductTagline(tokens::textTiny, column), tokens::space4);
+    _subtitle = centredText(QString(), &AppColors::textMuted, tokens::textBody, column);
+    _card->add(_subtitle, tokens::space10);
 
     // The button brings its own space above it, so that none is left over while it is hidden.
     _touchSlot = new QWidget(column);
@@ -53,15 +55,15 @@ UnlockScreen::UnlockScreen(VaultController &controller, QWidget *parent)
     _fieldSlot = new QVBoxLayout;
     _card->column()->addLayout(_fieldSlot);
 
-    _messageLine = centredText(QString(), &AppColors::textMuted, 12, column);
+    _messageLine = centredText(QString(), &AppColors::textMuted, tokens::textSmall, column);
     _messageLine->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // The same height whatever it says, so that nothing below it moves: room for a message
     // that wraps once in the narrow column.
     _messageLine->setFixedHeight(2 * _messageLine->fontMetrics().lineSpacing() + 2);
-    _card->add(_messageLine, 10);
+    _card->add(_messageLine, tokens::space10);
     _masterLink =
         new LinkLabel(QStringLiteral("Gunakan master password"), &AppColors::textMuted, column);
-    _card->column()->addSpacing(6);
+    _card->column()->addSpacing(tokens::space6);
     _card->column()->addWidget(_masterLink, 0, Qt::AlignHCenter);
     connect(_masterLink, &LinkLabel::clicked, this, &UnlockScreen::switchToMaster);
 
@@ -98,7 +100,7 @@ void UnlockScreen::refresh() {
         rebuildField(QString());
     else if (key != _fieldKey)
         rebuildField(key);
-    const int gapAboveField = !_field ? 0 : showTouch() ? 12 : gapAboveControls;
+    const int gapAboveField = !_field ? 0 : showTouch() ? tokens::space12 : gapAboveControls;
     _fieldSlot->setContentsMargins(0, gapAboveField, 0, 0);
     refreshSuffix();
 

@@ -1,5 +1,6 @@
 #include "ui/shell/app_style.h"
 
+#include "ui/controls/design_tokens.h"
 #include "ui/shell/desktop_look.h"
 #include "ui/shell/theme.h"
 
@@ -14,8 +15,7 @@
 namespace sepal {
 
 namespace {
-constexpr qreal tooltipRadius = 6;
-constexpr int menuFontSize = 13;
+constexpr qreal tooltipRadius = tokens::controlRadius;
 
 QPainterPath tooltipShape(const QRect &rect) {
     QPainterPath path;
@@ -83,7 +83,7 @@ void AppStyle::polish(QWidget *widget) {
         widget->setPalette(QPalette());
         // A menu would also take the font of its field, monospace for a password.
         if (qobject_cast<QMenu *>(widget))
-            widget->setFont(uiFont(menuFontSize));
+            widget->setFont(uiFont(tokens::textBody));
     }
 }
 

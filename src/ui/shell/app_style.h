@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/design_tokens.h"
+
 #include <QMargins>
 #include <QProxyStyle>
 
@@ -13,7 +15,8 @@ public:
     static constexpr int tooltipDelayMs = 500;
     static constexpr int scrollbarWidth = 8;
     // Inside a tooltip's rounded box, around its text.
-    static constexpr QMargins tooltipPadding{8, 4, 8, 4};
+    static constexpr QMargins tooltipPadding{tokens::space8, tokens::space4, tokens::space8,
+                                             tokens::space4};
 
     AppStyle();
 
