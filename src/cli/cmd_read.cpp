@@ -18,12 +18,14 @@ const QString passwordStdin = QStringLiteral("password-stdin");
 const QString json = QStringLiteral("json");
 
 // The columns of `ls`: titles padded to a common width, so usernames line up; the ID first
-// when asked.
-QString listLines(const QList<Entry> &entries, bool ids) {
+// when asked. Written a stretch at a time, so a large vault's list is never held whole.
+void printListLines(const QList<Entry> &entries, bool ids) {
     qsizetype width = 0;
     for (const Entry &entry : entries)
         width = qMax(width, qMin<qsizetype>(entry.title.size(), 40));
+    constexpr qsizetype stretch = 32 * 1024;
     QString out;
+    out.reserve(stretch + 256);
     for (const Entry &entry : entries) {
         if (ids)
             out += entry.id + QStringLiteral("  ");
@@ -31,8 +33,12 @@ QString listLines(const QList<Entry> &entries, bool ids) {
                                         : shown(entry.title).leftJustified(width) +
                                               QStringLiteral("  ") + shown(entry.username);
         out += u'\n';
+        if (out.size() >= stretch) {
+            printOut(out);
+            out.resize(0);
+        }
     }
-    return out;
+    printOut(out);
 }
 
 void writeSummary(JsonOutput &out, const Entry &entry) {
@@ -123,11 +129,14 @@ QCoro::Task<> listEntries(const Context &context) {
         {passwordStdin, json, QStringLiteral("favorites"), QStringLiteral("ids")}, 0, 1,
         QStringLiteral("a search text"));
     const ReadVault vault = co_await readVault(context);
-    const QList<Entry> entries =
-        filterEntries(vault.entries(), context.arguments.operands().value(0),
-                      context.arguments.has(QStringLiteral("favorites")));
+    const QString typed = context.arguments.operands().value(0);
+    const bool favorites = context.arguments.has(QStringLiteral("favorites"));
+    // Unfiltered, the list is shown as read: a copy of a large vault's list costs its size again.
+    const QList<Entry> entries = searchQuery(typed).isEmpty() && !favorites
+                                     ? vault.entries()
+                                     : filterEntries(vault.entries(), typed, favorites);
     if (!context.json()) {
-        printOut(listLines(entries, context.arguments.has(QStringLiteral("ids"))));
+        printListLines(entries, context.arguments.has(QStringLiteral("ids")));
         co_return;
     }
     JsonOutput out;

@@ -102,9 +102,10 @@ QCoro::Task<SecretKey> deriveWithProgress(QString password, const KdfParams &kdf
     co_return co_await VaultCrypto::deriveKey(std::move(password), kdf);
 }
 
-QByteArray openText(const SecretKey &key, const Sealed &sealed) {
+// Decrypted where the cipher text lies: the payload's size is held once, not twice.
+QByteArray openText(const SecretKey &key, Sealed sealed) {
     try {
-        return VaultCrypto::openUtf8(key, sealed);
+        return VaultCrypto::openInPlace(key, std::move(sealed));
     } catch (const WrongPasswordException &) {
         throw wrongPassword();
     }
@@ -146,13 +147,11 @@ QCoro::Task<ReadVault> readVault(const Context &context) {
     if (const Session *session = context.session) {
         if (!(envelope.kdf == session->kdf))
             throw rekeyed();
-        text = openText(session->key, envelope.sealed);
+        text = openText(session->key, std::move(envelope.sealed));
     } else {
         const SecretKey key = co_await deriveWithProgress(masterPassword(context), envelope.kdf);
-        text = openText(key, envelope.sealed);
+        text = openText(key, std::move(envelope.sealed));
     }
-    // The cipher text is as large as the payload: it goes before the entries are built.
-    envelope = {};
     QList<Entry> entries = readPayload(std::move(text)).entries;
     sortEntries(entries);
     co_return ReadVault(std::move(entries));
@@ -160,10 +159,10 @@ QCoro::Task<ReadVault> readVault(const Context &context) {
 
 QCoro::Task<std::unique_ptr<Session>> startSession(const Context &context) {
     requirePasswordSource(context);
-    const VaultEnvelope envelope = co_await readEnvelope(context);
+    VaultEnvelope envelope = co_await readEnvelope(context);
     auto session = std::make_unique<Session>();
     session->key = co_await deriveWithProgress(masterPassword(context), envelope.kdf);
-    QByteArray text = openText(session->key, envelope.sealed);
+    QByteArray text = openText(session->key, std::move(envelope.sealed));
     wipe(text);
     session->kdf = envelope.kdf;
     session->secretsFromStdin = context.secretsFromStdin();

@@ -52,9 +52,6 @@ void check(int result, const char *step) {
 auto *bytesOf(QByteArray &bytes) {
     return reinterpret_cast<unsigned char *>(bytes.data());
 }
-auto *bytesOf(const QByteArray &bytes) {
-    return reinterpret_cast<const unsigned char *>(bytes.constData());
-}
 
 } // namespace
 
@@ -90,7 +87,7 @@ Sealed seal(const SecretKey &key, const QString &text) {
     return sealInPlace(key, text.toUtf8());
 }
 
-QByteArray openUtf8(const SecretKey &key, const Sealed &sealed) {
+QByteArray openInPlace(const SecretKey &key, Sealed sealed) {
     requireKey(key);
     if (sealed.mac.size() != tagBytes)
         throw FormatError("Vault file: \"mac\" must be 16 bytes");
@@ -107,25 +104,26 @@ QByteArray openUtf8(const SecretKey &key, const Sealed &sealed) {
     check(EVP_DecryptInit_ex2(context.get(), nullptr, key.data(), bytesOf(sealed.nonce), nullptr),
           "init");
 
-    QByteArray plain(sealed.cipherText.size(), Qt::Uninitialized);
-    // Zeroed here only on failure; on success the caller owns the text.
-    auto wipe = wipeOnExit(plain);
+    QByteArray text = std::move(sealed.cipherText);
+    // A shared cipher text is copied here, once; the copy becomes the text.
+    unsigned char *bytes = bytesOf(text);
+    // Text that did not verify may still be the payload, altered: it is zeroed as well.
+    auto wipe = wipeOnExit(text);
     int written = 0;
-    if (!plain.isEmpty())
-        check(EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(sealed.cipherText),
-                                int(sealed.cipherText.size())),
+    if (!text.isEmpty())
+        check(EVP_DecryptUpdate(context.get(), bytes, &written, bytes, int(text.size())),
               "decrypt");
-    QByteArray tag = sealed.mac;
-    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, tagBytes, tag.data()), "tag");
+    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, tagBytes, sealed.mac.data()),
+          "tag");
     int finalWritten = 0;
-    if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) != 1)
+    if (EVP_DecryptFinal_ex(context.get(), bytes + written, &finalWritten) != 1)
         throw WrongPasswordException();
     wipe.dismiss();
-    return plain;
+    return text;
 }
 
 QString open(const SecretKey &key, const Sealed &sealed) {
-    QByteArray plain = openUtf8(key, sealed);
+    QByteArray plain = openInPlace(key, sealed);
     const auto wipe = wipeOnExit(plain);
     // Strict: a byte-order mark stays part of the text and malformed input is an error.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |

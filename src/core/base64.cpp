@@ -101,8 +101,8 @@ std::optional<QByteArray> decode(std::string_view text) {
     return bytes;
 }
 
-std::optional<std::size_t> decodeInPlace(char *text, std::size_t size) {
-    return decodeTo(text, size, text);
+std::optional<std::size_t> decodeInto(std::string_view text, char *out) {
+    return decodeTo(text.data(), text.size(), out);
 }
 
 } // namespace sepal::base64

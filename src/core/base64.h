@@ -21,8 +21,9 @@ char *encodeInto(QByteArrayView bytes, char *out);
 // None for anything but canonical-alphabet, padded Base64.
 std::optional<QByteArray> decode(std::string_view text);
 
-// The same, decoded where the text lies: the bytes overwrite its start, and their count is given.
-// Spares a second buffer for the large cipher text of a vault file.
-std::optional<std::size_t> decodeInPlace(char *text, std::size_t size);
+// The same, decoded to `out`, which may be the text's own start or any place before it in the same
+// buffer: each group is read before its bytes are written. Their count is given. Spares a second
+// buffer for the large cipher text of a vault file.
+std::optional<std::size_t> decodeInto(std::string_view text, char *out);
 
 } // namespace sepal::base64

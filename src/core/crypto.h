@@ -68,8 +68,10 @@ Sealed sealInPlace(const SecretKey &key, QByteArray text);
 
 // Opens and decodes strict UTF-8; WrongPasswordException when the tag does not verify.
 QString open(const SecretKey &key, const Sealed &sealed);
-// Opens to the UTF-8 bytes as they were sealed, unchecked; the caller zeroes them.
-QByteArray openUtf8(const SecretKey &key, const Sealed &sealed);
+// Opens to the UTF-8 bytes as they were sealed, unchecked, decrypted where the cipher text lies:
+// an unshared cipher text becomes the text, so a large payload needs no second buffer. The caller
+// zeroes the text; on failure it is zeroed here.
+QByteArray openInPlace(const SecretKey &key, Sealed sealed);
 
 } // namespace VaultCrypto
 

@@ -6,7 +6,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace sepal {
 
@@ -78,30 +79,68 @@ void wipeEntries(QList<Entry> &entries) {
     entries.clear();
 }
 
+namespace {
+
+// How the lower-case forms of two titles compare, code unit by code unit, without making those
+// forms for the ASCII that nearly every title is. Lower-casing maps each character on its own, so
+// past an equal ASCII start only the rest of each needs lowering.
+int compareLowered(QStringView a, QStringView b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return QStringView(a.sliced(i).toString().toLower())
+                .compare(b.sliced(i).toString().toLower(), Qt::CaseSensitive);
+        const char16_t lowerX = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+        const char16_t lowerY = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+        if (lowerX != lowerY)
+            return lowerX < lowerY ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+bool titleBefore(QStringView a, QStringView b) {
+    return compareLowered(a, b) < 0;
+}
+
+} // namespace
+
 void sortEntries(QList<Entry> &entries) {
-    // Lower-case each title once rather than on every comparison.
-    std::vector<QString> keys;
-    keys.reserve(entries.size());
-    for (const auto &entry : entries)
-        keys.push_back(entry.title.toLower());
-    std::vector<qsizetype> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return QStringView(keys[a]).compare(QStringView(keys[b]), Qt::CaseSensitive) < 0;
-    });
-    QList<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (const qsizetype index : order)
-        sorted.append(std::move(entries[index]));
-    entries = std::move(sorted);
+    // A list read back from the file was saved in this order.
+    if (std::is_sorted(entries.cbegin(), entries.cend(), [](const Entry &a, const Entry &b) {
+            return titleBefore(a.title, b.title);
+        }))
+        return;
+    std::vector<std::pair<QStringView, qsizetype>> order;
+    order.reserve(std::size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        order.emplace_back(entries[i].title, i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return titleBefore(a.first, b.first); });
+    // Each entry moves once, along the cycles of the order, within the same list.
+    for (qsizetype start = 0; start < entries.size(); ++start) {
+        if (order[std::size_t(start)].second == start)
+            continue;
+        Entry held = std::move(entries[start]);
+        qsizetype place = start;
+        for (;;) {
+            const qsizetype from = std::exchange(order[std::size_t(place)].second, place);
+            if (from == start) {
+                entries[place] = std::move(held);
+                break;
+            }
+            entries[place] = std::move(entries[from]);
+            place = from;
+        }
+    }
 }
 
 void insertSorted(QList<Entry> &entries, Entry entry) {
-    const QString key = entry.title.toLower();
-    const auto place = std::upper_bound(
-        entries.begin(), entries.end(), key, [](const QString &title, const Entry &other) {
-            return QStringView(title).compare(other.title.toLower(), Qt::CaseSensitive) < 0;
-        });
+    const auto place = std::upper_bound(entries.begin(), entries.end(), entry,
+                                        [](const Entry &added, const Entry &other) {
+                                            return titleBefore(added.title, other.title);
+                                        });
     entries.insert(place, std::move(entry));
 }
 

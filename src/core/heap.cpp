@@ -2,8 +2,14 @@
 
 #include <QThreadPool>
 
+#include <cstdint>
+
 #ifdef __GLIBC__
 #include <malloc.h>
+#endif
+#ifndef Q_OS_WIN
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace sepal {
@@ -30,6 +36,21 @@ void keepFreeHeap(bool keep) {
 void limitHeapArenas() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void releaseZeroedPages(char *begin, char *end) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#else
+    static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first =
+        (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(pageSize - 1);
+    // Only pages wholly inside: the allocator's own words before the block stay where they are.
+    if (first < last)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
 #endif
 }
 

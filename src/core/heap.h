@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace sepal {
 
 // Hands the heap's free pages back to the system. An unlock, a save and a lock each free tens of
@@ -16,5 +18,10 @@ void keepFreeHeap(bool keep);
 // thread that did vault work. Two arenas are shared by all threads instead. Call before the pool
 // threads start.
 void limitHeapArenas();
+
+// The whole pages inside [begin, end), which the caller has zeroed, go back to the system while
+// the block stays allocated: they cost no memory until written again, and read as zero. For a large
+// buffer that is done with from its start on while its end is still in use.
+void releaseZeroedPages(char *begin, char *end);
 
 } // namespace sepal

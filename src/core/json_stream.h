@@ -31,6 +31,8 @@ public:
     // nextElement, each valid until the next call, and nullptr after the last.
     bool enterArray();
     const rapidjson::Value *nextElement();
+    // Where reading has come to in `bytes`: the text before it is not read again.
+    char *position() const { return _next; }
 
 private:
     // The values hold only pointers into `bytes`, no text, so the pool's blocks need no zeroing.

@@ -25,11 +25,12 @@ VaultEnvelope sealPayload(const QList<Entry> &entries, const UnlockSettings &set
     return {kdf, VaultCrypto::sealInPlace(key, text.take())};
 }
 
-// Decrypting, reading and sorting grow with the vault, so they run on a worker. The key and the
-// sealed payload belong to the awaiting caller and stay unchanged until the task ends.
-QCoro::Task<VaultPayload> openPayload(const SecretKey &key, const Sealed &sealed) {
+// Decrypting, reading and sorting grow with the vault, so they run on a worker. The key belongs
+// to the awaiting caller and stays unchanged until the task ends; the sealed payload is decrypted
+// where it lies, so the file's bytes are the only buffer of the payload's size.
+QCoro::Task<VaultPayload> openPayload(const SecretKey &key, Sealed sealed) {
     auto open = [&key, &sealed] {
-        VaultPayload payload = readPayload(VaultCrypto::openUtf8(key, sealed));
+        VaultPayload payload = readPayload(VaultCrypto::openInPlace(key, std::move(sealed)));
         sortEntries(payload.entries);
         return payload;
     };
@@ -129,7 +130,7 @@ QCoro::Task<bool> VaultController::_openWith(SecretKey key, VaultEnvelope envelo
     std::optional<Payload> opened;
     std::optional<FormatError> damage;
     try {
-        opened = co_await openPayload(key, envelope.sealed);
+        opened = co_await openPayload(key, std::move(envelope.sealed));
     } catch (const FormatError &error) {
         damage = error;
     }

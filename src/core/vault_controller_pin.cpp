@@ -70,12 +70,12 @@ QCoro::Task<PinResult> VaultController::unlockWithPin(QString pin) {
 }
 
 QCoro::Task<bool> VaultController::_quickOpen() {
-    const VaultEnvelope envelope = co_await _readVault();
+    VaultEnvelope envelope = co_await _readVault();
     std::optional<bool> applied;
     if (!_key.empty()) {
         try {
             // A key of its own for the worker: a lock meanwhile may drop the held one.
-            applied = co_await _openWith(SecretKey(_key.data(), _key.size()), envelope);
+            applied = co_await _openWith(SecretKey(_key.data(), _key.size()), std::move(envelope));
         } catch (const WrongPasswordException &) {
         }
     }

@@ -67,7 +67,7 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
         co_return TouchIdResult::unavailable;
     }
 
-    const VaultEnvelope envelope = co_await _readVault();
+    VaultEnvelope envelope = co_await _readVault();
     // Opened some other way while the prompt was up: the vault's state is not replaced.
     if (_status != VaultStatus::locked) {
         co_return TouchIdResult::unavailable;
@@ -75,7 +75,7 @@ QCoro::Task<TouchIdResult> VaultController::unlockWithTouchId() {
     std::optional<bool> applied;
     if (unwrapped.key->size() == 32) {
         try {
-            applied = co_await _openWith(std::move(*unwrapped.key), envelope);
+            applied = co_await _openWith(std::move(*unwrapped.key), std::move(envelope));
         } catch (const WrongPasswordException &) {
         }
     }

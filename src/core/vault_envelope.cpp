@@ -4,6 +4,7 @@
 #include "json_document.h"
 #include "json_writer.h"
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -45,20 +46,21 @@ QByteArray readBase64(const rapidjson::Value &object, const char *name) {
     return std::move(*decoded);
 }
 
-// The cipher text, nearly all of the file, is decoded where it lies in the file's bytes, and those
-// bytes become the cipher text: no second buffer of its size.
+// The cipher text, nearly all of the file, is decoded over the start of the file's bytes, and those
+// bytes become the cipher text: no second buffer of its size. The texts of members before it are
+// overwritten, those after it are not.
 QByteArray readBase64InPlace(const rapidjson::Value &object, const char *name, QByteArray &bytes) {
     const rapidjson::Value *value = member(object, name);
     if (!value || !value->IsString())
         throw memberError(name, "must be a string");
-    const qsizetype offset = value->GetString() - bytes.constData();
-    const auto decoded = base64::decodeInPlace(bytes.data() + offset, value->GetStringLength());
+    const auto decoded = base64::decodeInto(
+        std::string_view(value->GetString(), value->GetStringLength()), bytes.data());
     if (!decoded)
         throw memberError(name, "is not valid Base64");
     QByteArray cipherText = std::move(bytes);
-    cipherText.truncate(offset + qsizetype(*decoded));
-    // Dropping the front of an unshared array only moves its start; nothing is copied.
-    cipherText.remove(0, offset);
+    cipherText.truncate(qsizetype(*decoded));
+    // The Base64 text's last quarter is not needed: the block shrinks where it lies.
+    cipherText.squeeze();
     return cipherText;
 }
 
@@ -137,9 +139,17 @@ VaultEnvelope VaultEnvelope::fromJsonBytes(QByteArray bytes) {
     VaultEnvelope envelope;
     envelope.kdf = readKdf(*kdf);
     envelope.sealed.nonce = readBase64(document, "nonce");
+    // Read before the cipher text overwrites its text; its fault is told after the cipher text's,
+    // in the order of the file.
+    std::exception_ptr macError;
+    try {
+        envelope.sealed.mac = readBase64(document, "mac");
+    } catch (const FormatError &) {
+        macError = std::current_exception();
+    }
     envelope.sealed.cipherText = readBase64InPlace(document, "cipherText", bytes);
-    // Its text lies outside the cipher text's, so the decoding left it whole.
-    envelope.sealed.mac = readBase64(document, "mac");
+    if (macError)
+        std::rethrow_exception(macError);
     return envelope;
 }
 

@@ -1,14 +1,56 @@
 #include "vault_payload.h"
 
 #include "entry_json.h"
+#include "heap.h"
 #include "json_stream.h"
-#include "wipe.h"
 #include "zone_offsets.h"
+
+#include <sodium.h>
 
 namespace sepal {
 
+namespace {
+
+// A vault's text is more than half the size of the entries read from it: what has become entries
+// is zeroed and its memory handed back as reading goes on, so the two are never held whole at once.
+class ReadTextWiper final {
+public:
+    explicit ReadTextWiper(QByteArray &text) : _text(text) {}
+    ReadTextWiper(const ReadTextWiper &) = delete;
+    ReadTextWiper &operator=(const ReadTextWiper &) = delete;
+    ~ReadTextWiper() {
+        // Text shared with another holder is only let go; the last holder wipes it.
+        if (_text.isDetached() && !_text.isEmpty())
+            wipeUpTo(_text.data() + _text.size());
+        _text.clear();
+    }
+
+    // Everything before `upTo` has been read; done once a good stretch has gathered.
+    void read(char *upTo) {
+        if (upTo - (_text.data() + _wiped) >= stretch) {
+            char *from = _text.data() + _wiped;
+            wipeUpTo(upTo);
+            releaseZeroedPages(from, upTo);
+        }
+    }
+
+private:
+    static constexpr qsizetype stretch = 1 << 20;
+
+    void wipeUpTo(char *upTo) {
+        char *from = _text.data() + _wiped;
+        sodium_memzero(from, std::size_t(upTo - from));
+        _wiped = upTo - _text.data();
+    }
+
+    QByteArray &_text;
+    qsizetype _wiped = 0;
+};
+
+} // namespace
+
 VaultPayload readPayload(QByteArray utf8) {
-    const auto wipeText = wipeOnExit(utf8);
+    ReadTextWiper wipeText(utf8);
     // Stored times are local times: each unlock and save reads them in the zone the system has now.
     ZoneOffsets::reloadLocal();
     // Each entry becomes a record as soon as it is read, from a document of that entry alone.
@@ -37,6 +79,7 @@ VaultPayload readPayload(QByteArray utf8) {
                 } catch (const FormatError &) {
                     entryError = std::current_exception();
                 }
+                wipeText.read(stream.position());
             }
         } else if (*name == "settings" && !settingsSeen) {
             settingsSeen = true;

@@ -7,12 +7,18 @@ using namespace sepal;
 
 namespace {
 
-std::optional<QByteArray> decodedInPlace(QByteArray text) {
-    const auto size = base64::decodeInPlace(text.data(), std::size_t(text.size()));
+// Decoded over the start of its own buffer, where other bytes may come before the text, as the
+// cipher text of a vault file does; its own bytes are the last to be overwritten.
+std::optional<QByteArray> decodedInPlace(const QByteArray &text, const QByteArray &before = {}) {
+    QByteArray buffer = before + text;
+    const auto size = base64::decodeInto(
+        std::string_view(buffer).substr(std::size_t(before.size())), buffer.data());
     if (!size)
         return std::nullopt;
-    return text.left(qsizetype(*size));
+    return buffer.left(qsizetype(*size));
 }
+
+const QByteArray fileStart = "{\"format\":\"tesk-vault\",\"cipherText\":\"";
 
 } // namespace
 
@@ -37,6 +43,7 @@ private slots:
         QVERIFY(decoded);
         QCOMPARE(*decoded, bytes);
         QCOMPARE(decodedInPlace(text).value_or("-"), bytes);
+        QCOMPARE(decodedInPlace(text, fileStart).value_or("-"), bytes);
     }
 
     void refusesAnythingButPaddedStandardBase64_data() {
@@ -55,6 +62,7 @@ private slots:
         QFETCH(QByteArray, text);
         QVERIFY(!base64::decode(text.toStdString()));
         QVERIFY(!decodedInPlace(text));
+        QVERIFY(!decodedInPlace(text, fileStart));
     }
 
     void agreesWithQtForEveryLength() {
@@ -66,6 +74,7 @@ private slots:
             QCOMPARE(text, bytes.toBase64());
             QCOMPARE(base64::decode(text.toStdString()).value_or("-"), bytes);
             QCOMPARE(decodedInPlace(text).value_or("-"), bytes);
+            QCOMPARE(decodedInPlace(text, fileStart.left(size % 9)).value_or("-"), bytes);
         }
     }
 };

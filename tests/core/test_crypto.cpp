@@ -200,6 +200,16 @@ private slots:
         QCOMPARE(VaultCrypto::open(key, sealed), text);
     }
 
+    // A large payload is held once: the cipher text's own buffer becomes the text.
+    void openDecryptsWhereTheCipherTextLies() {
+        const SecretKey key = keyFromHex(zeroKeyHex);
+        Sealed sealed = VaultCrypto::seal(key, QStringLiteral("payload"));
+        const char *cipherText = sealed.cipherText.constData();
+        const QByteArray text = VaultCrypto::openInPlace(key, std::move(sealed));
+        QVERIFY(text.constData() == cipherText);
+        QCOMPARE(text, QByteArray("payload"));
+    }
+
     void twoSealsDiffer() {
         const SecretKey key = keyFromHex(zeroKeyHex);
         const QString text = QStringLiteral("the same text");

@@ -6,6 +6,7 @@
 #include <ctime>
 
 using namespace sepal;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -327,6 +328,50 @@ private slots:
             titles << entry.title;
         // Lower-casing puts "Alpha" after "_x" (0x5F < 0x61), though "A" (0x41) sorts before it.
         QCOMPARE(titles, (QStringList{"_x", "Alpha", "alpha2", "beta", "Ärger"}));
+    }
+
+    // The order is that of the lower-case titles, code unit by code unit, and stable; characters
+    // beyond ASCII (some lower-case to ASCII, some to two characters) must keep it too.
+    void sortFollowsLowerCaseTitles_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("ascii around the letters")
+            << QStringList{"[x", "Zeta", "_y", "zeta", "`z", "ZETA", "{w", "@v", "a"};
+        QTest::newRow("prefixes") << QStringList{"abc", "AB", "ab", "A", "", "abcd", "Abc"};
+        QTest::newRow("kelvin sign lowers to k")
+            << QStringList{u"\u212Aa"_s, "kb", "Ka", u"\u212A"_s, "k"};
+        QTest::newRow("dotted capital I lowers to two")
+            << QStringList{u"\u0130x"_s, "ix", u"i\u0307y"_s, "Iz", u"\u0130"_s};
+        QTest::newRow("beyond ASCII after an equal start")
+            << QStringList{u"Bank \u00C4"_s, u"bank \u00E4"_s, "Bank B", u"bank \u00E0"_s};
+        QTest::newRow("surrogate pairs")
+            << QStringList{u"\U00010400"_s, u"\U00010428"_s, u"a\U0001D400"_s, "a", "A~"};
+    }
+    void sortFollowsLowerCaseTitles() {
+        QFETCH(QStringList, titles);
+        QList<Entry> entries;
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            Entry entry = sample();
+            entry.title = titles[i];
+            entry.id = QString::number(i);
+            entries.append(entry);
+        }
+        const QList<Entry> given = entries;
+        QList<Entry> expected = entries;
+        std::stable_sort(expected.begin(), expected.end(), [](const Entry &a, const Entry &b) {
+            return a.title.toLower() < b.title.toLower();
+        });
+        const auto idsOf = [](const QList<Entry> &list) {
+            QStringList ids;
+            for (const auto &entry : list)
+                ids << entry.id;
+            return ids;
+        };
+        sortEntries(entries);
+        QCOMPARE(idsOf(entries), idsOf(expected));
+        QList<Entry> inserted;
+        for (const Entry &entry : given)
+            insertSorted(inserted, entry);
+        QCOMPARE(idsOf(inserted), idsOf(expected));
     }
 
     void settingsJsonHoldsOnlyWhatDiffers() {

@@ -120,6 +120,29 @@ private slots:
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
+    // The cipher text is decoded over the start of the file's bytes: members on either side of it
+    // must be read whole all the same.
+    void membersInAnyOrderReadAlike_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray format = R"("format":"tesk-vault","version":1)";
+        const QByteArray kdf = R"("kdf":{"algorithm":"argon2id","memoryKiB":65536,"iterations":3,)"
+                               R"("parallelism":1,"salt":"AAECAwQFBgcICQoLDA0ODw=="})";
+        const QByteArray nonce = R"("nonce":"bm9uY2UtYnl0ZXMh")";
+        const QByteArray cipherText = R"("cipherText":"c2VhbGVk")";
+        const QByteArray mac = R"("mac":"dGFnLW9mLTE2LWJ5dGVzIQ==")";
+        const auto object = [](const QList<QByteArray> &members) {
+            return '{' + members.join(',') + '}';
+        };
+        QTest::newRow("cipher text first") << object({cipherText, mac, nonce, format, kdf});
+        QTest::newRow("cipher text last") << object({format, mac, kdf, nonce, cipherText});
+        QTest::newRow("between the others") << object({format, nonce, kdf, cipherText, mac});
+    }
+    void membersInAnyOrderReadAlike() {
+        QFETCH(QByteArray, bytes);
+        put(file("vault.tesk"), bytes);
+        QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
+    }
+
     void malformedFilesAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
@@ -170,6 +193,12 @@ private slots:
                                           << "Vault file: \"nonce\" is not valid Base64";
         QTest::newRow("mac a number") << changed(R"("dGFnLW9mLTE2LWJ5dGVzIQ==")", "5")
                                       << "Vault file: \"mac\" must be a string";
+        QTest::newRow("cipher text told before the mac")
+            << changed(R"("c2VhbGVk","mac":"dGFnLW9mLTE2LWJ5dGVzIQ==")", R"("c2Vh*GVk","mac":5)")
+            << "Vault file: \"cipherText\" is not valid Base64";
+        QTest::newRow("mac after a good cipher text")
+            << changed("dGFnLW9mLTE2LWJ5dGVzIQ==", "dGFn*W9m")
+            << "Vault file: \"mac\" is not valid Base64";
     }
 
     void malformedFilesAreRefused() {
