@@ -1,6 +1,6 @@
 #include "heap.h"
 
-#include <QThreadPool>
+#include "wipe_later.h"
 
 #include <cstdint>
 
@@ -17,8 +17,8 @@ namespace sepal {
 void releaseFreeHeap() {
 #ifdef __GLIBC__
     // On a pool thread: walking a large heap takes a few milliseconds that the screen should not
-    // wait for.
-    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    // wait for. After the wipes queued before it, or what they free would stay resident.
+    wipeLater([] { malloc_trim(0); });
 #endif
 }
 

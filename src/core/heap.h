@@ -5,7 +5,8 @@
 namespace sepal {
 
 // Hands the heap's free pages back to the system. An unlock, a save and a lock each free tens of
-// megabytes for a large vault; without this the resident size stays at its highest point.
+// megabytes for a large vault; without this the resident size stays at its highest point. Runs
+// after the wipes already queued (wipe_later.h), which free most of it.
 void releaseFreeHeap();
 
 // While a vault is open, the large buffers that a save frees are kept for the next save; while it
