@@ -4,6 +4,7 @@
 #include "ui/shell/theme.h"
 
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -15,7 +16,11 @@ const QString DeveloperMark::maker = QStringLiteral("Lumewright");
 QPixmap appMarkPixmap() {
     static const QPixmap mark = [] {
         ensureAssets();
-        return QPixmap(QStringLiteral(":/app_mark.png"));
+        // Read as PNG outright: left to guess, the reader first loads every image plug-in of the
+        // system to ask it about the file, milliseconds before the first screen is drawn.
+        QImageReader reader(QStringLiteral(":/app_mark.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return QPixmap::fromImage(reader.read());
     }();
     return mark;
 }
