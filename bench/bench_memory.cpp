@@ -3,7 +3,7 @@
 // (VmRSS) after each unlock and each lock over twenty cycles (target: after a lock flat within
 // 2 MiB). And the peak of a fresh process that opens a 100,000-entry vault, the window against
 // `sepal-cli ls` (target: at most 2.5 times the payload, the terminal front end no more than the
-// window).
+// window). SEPAL_BENCH_CYCLES_ONLY=1 measures the cycles alone.
 #include "await_task.h"
 #include "child_process.h"
 #include "figures.h"
@@ -20,12 +20,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <malloc.h>
 
 using namespace sepal;
 using namespace sepal::bench;
@@ -47,7 +50,17 @@ double statusMiB(const QByteArray &field) {
     return 0;
 }
 
-std::vector<std::pair<double, double>> cycles;
+// Resident size of one cycle: after the unlock and after the lock; when the latter is more than
+// 2 MiB above the lowest so far, also once the pool threads are idle and then after a trim of the
+// heap, which tell whether pending work, free heap or live memory held it (0: not measured).
+struct Cycle {
+    double unlocked = 0;
+    double locked = 0;
+    double poolIdle = 0;
+    double trimmed = 0;
+};
+std::vector<Cycle> cycles;
+double lowestLocked = 1e9;
 double before = 0;
 QString platform;
 
@@ -76,7 +89,16 @@ void lockUnlockCycles(benchmark::State &state) {
         const double unlocked = statusMiB("VmRSS");
         controller->lock();
         spinEventLoop(AppShell::crossFadeMs + 600);
-        cycles.emplace_back(unlocked, statusMiB("VmRSS"));
+        Cycle cycle{.unlocked = unlocked, .locked = statusMiB("VmRSS")};
+        if (cycles.size() > 1 && cycle.locked > lowestLocked + 2) {
+            QThreadPool::globalInstance()->waitForDone();
+            cycle.poolIdle = statusMiB("VmRSS");
+            malloc_trim(0);
+            cycle.trimmed = statusMiB("VmRSS");
+        }
+        if (cycles.size() > 0)
+            lowestLocked = std::min(lowestLocked, cycle.locked);
+        cycles.push_back(cycle);
     }
 }
 BENCHMARK(lockUnlockCycles)->Iterations(cycleCount)->Unit(benchmark::kMillisecond);
@@ -164,22 +186,27 @@ int main(int argc, char **argv) {
                     "entries, real key derivation (MiB):\n",
                     cycleCount, qPrintable(platform));
         std::printf("  before the first unlock: resident %.1f\n", before);
-        for (size_t i = 0; i < cycles.size(); ++i)
-            std::printf("  cycle %2zu: resident after unlock %6.1f | after lock %6.1f\n", i + 1,
-                        cycles[i].first, cycles[i].second);
+        for (size_t i = 0; i < cycles.size(); ++i) {
+            std::printf("  cycle %2zu: resident after unlock %6.1f | after lock %6.1f", i + 1,
+                        cycles[i].unlocked, cycles[i].locked);
+            if (cycles[i].poolIdle > 0)
+                std::printf(" (then with the pool idle %.1f, after a trim %.1f)",
+                            cycles[i].poolIdle, cycles[i].trimmed);
+            std::printf("\n");
+        }
         if (cycles.size() > 2) {
             // From the second cycle: the first lock still frees what start-up left.
-            double lowest = cycles[1].second;
+            double lowest = cycles[1].locked;
             double highest = lowest;
             for (size_t i = 1; i < cycles.size(); ++i) {
-                lowest = std::min(lowest, cycles[i].second);
-                highest = std::max(highest, cycles[i].second);
+                lowest = std::min(lowest, cycles[i].locked);
+                highest = std::max(highest, cycles[i].locked);
             }
             printFigure(
                 QStringLiteral("resident after lock, spread over cycles 2-%1").arg(cycles.size()),
                 highest - lowest, "MiB", QStringLiteral("<= 2 MiB"));
             printFigure(QStringLiteral("resident after lock, last minus second cycle"),
-                        cycles.back().second - cycles[1].second, "MiB");
+                        cycles.back().locked - cycles[1].locked, "MiB");
             summaryRow(QStringLiteral("resident after lock, spread over cycles 2-%1 (%2)")
                            .arg(cycles.size())
                            .arg(platform),
@@ -193,7 +220,8 @@ int main(int argc, char **argv) {
                                QStringLiteral("the cycles did not run"),
                                QStringLiteral("<= 2 MiB"));
         }
-        printPeaks();
+        if (qEnvironmentVariableIsEmpty("SEPAL_BENCH_CYCLES_ONLY"))
+            printPeaks();
     });
     return 0;
 }
