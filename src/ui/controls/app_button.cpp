@@ -116,8 +116,8 @@ QSize AppButton::sizeHint() const {
                           (label.isNull() ? 0 : label.width()) +
                           (!icon.isNull() && !label.isNull() ? gap : 0);
     const bool iconOnly = label.isNull();
-    const int width =
-        iconOnly ? qMax(height, qCeil(content) + 2 * 8) : qCeil(content) + 2 * horizontalPadding;
+    const int width = iconOnly ? qMax(height, qCeil(content) + 2 * tokens::space8)
+                               : qCeil(content) + 2 * horizontalPadding;
     return {width, height};
 }
 

@@ -1,5 +1,6 @@
 #include "ui/controls/app_mark.h"
 
+#include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
 #include "ui/shell/theme.h"
 
@@ -104,7 +105,7 @@ void DeveloperMark::paintEvent(QPaintEvent *) {
     // Both runs share one baseline.
     const int baseline = (height() + name.ascent() - name.descent()) / 2;
     QPainter painter(this);
-    paintFocusRing(painter, rect(), 6);
+    paintFocusRing(painter, rect(), tokens::controlRadius);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(_byFont);
     painter.setPen(colors.textFaint);

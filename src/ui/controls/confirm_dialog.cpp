@@ -2,10 +2,10 @@
 
 #include "ui/controls/app_button.h"
 #include "ui/controls/design_tokens.h"
+#include "ui/controls/form_rows.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/themed_label.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -24,9 +24,6 @@ QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
     heading->setWordWrap(true);
     auto *body = new ThemedLabel(message, &AppColors::textMuted, tokens::textBody, card);
     body->setWordWrap(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(tokens::space8);
-    buttons->addStretch();
     auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, card);
     auto *remove = new AppButton(QStringLiteral("Hapus"), ButtonKind::danger, card);
     QPointer<DialogOverlay> guard = dialog;
@@ -38,13 +35,10 @@ QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
         if (guard)
             guard->finish(true);
     });
-    buttons->addWidget(cancel);
-    buttons->addWidget(remove);
     dialog->content()->addWidget(heading);
     dialog->content()->addSpacing(tokens::space8);
     dialog->content()->addWidget(body);
-    dialog->content()->addSpacing(tokens::space24);
-    dialog->content()->addLayout(buttons);
+    form_rows::addButtonRow(dialog->content(), {cancel, remove}, tokens::space24);
 
     const std::optional<QVariant> result = co_await DialogOverlay::exec(dialog);
     co_return result && result->toBool();

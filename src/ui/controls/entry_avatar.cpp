@@ -7,10 +7,14 @@
 
 namespace sepal {
 
+QFont avatarFont(int side) {
+    return uiFont(qMax(tokens::textTiny, qRound(side * 0.42)), QFont::DemiBold);
+}
+
 EntryAvatar::EntryAvatar(const QString &title, int size, QWidget *parent)
     : QWidget(parent), _title(title) {
     setFixedSize(size, size);
-    setFont(uiFont(qMax(10, qRound(size * 0.42)), QFont::DemiBold));
+    setFont(avatarFont(size));
 }
 
 void EntryAvatar::setTitle(const QString &title) {
@@ -42,6 +46,17 @@ void paintAvatar(QPainter &painter, const QRectF &box, const QString &title, con
     painter.drawText(box, Qt::AlignCenter, EntryAvatar::letterFor(title));
 }
 
+QFont pillFont() {
+    return uiFont(tokens::textCaption, QFont::Medium);
+}
+
+QSize pillSize(const QFontMetrics &metrics, const QString &label) {
+    // The scale's step beside the label; a tight 3 px above and below keeps the pill a capsule.
+    constexpr int besideLabel = tokens::space8;
+    constexpr int aboveLabel = 3;
+    return {metrics.horizontalAdvance(label) + 2 * besideLabel, metrics.height() + 2 * aboveLabel};
+}
+
 void paintPill(QPainter &painter, const QRectF &box, const QString &label, const QColor &ink) {
     paintBox(painter, box, {.fill = withOpacity(ink, 0.12), .radius = box.height() / 2});
     painter.setPen(ink);
@@ -51,7 +66,7 @@ void paintPill(QPainter &painter, const QRectF &box, const QString &label, const
 Pill::Pill(const QString &label, const QColor &color, QWidget *parent)
     : QWidget(parent), _label(label), _color(color) {
     setAccessibleText(this, QAccessible::StaticText, label);
-    setFont(uiFont(tokens::textCaption, QFont::Medium));
+    setFont(pillFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -77,7 +92,7 @@ void Pill::setColor(const QColor &color) {
 }
 
 QSize Pill::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(_label) + 16, fontMetrics().height() + 6};
+    return pillSize(fontMetrics(), _label);
 }
 
 void Pill::paintEvent(QPaintEvent *) {

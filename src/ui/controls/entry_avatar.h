@@ -27,11 +27,17 @@ private:
     QString _title;
 };
 
+// The letter's face for an avatar `side` pixels square.
+QFont avatarFont(int side);
+
 // The avatar and the pill drawn in place, for the lists' delegates that draw their rows whole.
 // The painter's font is the letter's or the label's.
 void paintAvatar(QPainter &painter, const QRectF &box, const QString &title, const QColor &fill,
                  const AppColors &colors);
 void paintPill(QPainter &painter, const QRectF &box, const QString &label, const QColor &ink);
+// A pill's face, and its size around `label` in that face.
+QFont pillFont();
+QSize pillSize(const QFontMetrics &metrics, const QString &label);
 
 // A small capsule: the label in a colour, on that colour at 12 % opacity.
 class Pill : public QWidget {

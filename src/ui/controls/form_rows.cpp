@@ -14,18 +14,24 @@ void addTitle(QVBoxLayout *column, QWidget *card, const QString &title) {
         new ThemedLabel(title, &AppColors::text, tokens::textSection, card, QFont::DemiBold));
 }
 
-AppTextField *addSecretField(QVBoxLayout *column, QWidget *card, const QString &label,
-                             const QString &name, TextFieldOptions options, int spaceAbove) {
-    column->addSpacing(spaceAbove);
+AppTextField *addField(QVBoxLayout *column, QWidget *card, const QString &label,
+                       const QString &name, const TextFieldOptions &options, int spaceAbove) {
+    if (spaceAbove > 0)
+        column->addSpacing(spaceAbove);
     auto *named = new FieldLabel(label, card);
     column->addWidget(named);
     column->addSpacing(tokens::space6);
-    options.obscure = true;
     auto *field = new AppTextField(options, card);
     field->setObjectName(name);
     field->setLabel(named);
     column->addWidget(field);
     return field;
+}
+
+AppTextField *addSecretField(QVBoxLayout *column, QWidget *card, const QString &label,
+                             const QString &name, TextFieldOptions options, int spaceAbove) {
+    options.obscure = true;
+    return addField(column, card, label, name, options, spaceAbove);
 }
 
 ThemedLabel *addProblemLine(QVBoxLayout *column, QWidget *card, const QString &name) {
@@ -38,19 +44,23 @@ ThemedLabel *addProblemLine(QVBoxLayout *column, QWidget *card, const QString &n
     return problem;
 }
 
-std::pair<AppButton *, AppButton *> addButtons(QVBoxLayout *column, QWidget *card,
-                                               const QString &action, const QString &actionName) {
+void addButtonRow(QVBoxLayout *column, std::initializer_list<AppButton *> buttons, int spaceAbove) {
     auto *row = new QHBoxLayout;
     row->setSpacing(tokens::space8);
     row->addStretch();
+    for (AppButton *button : buttons)
+        row->addWidget(button);
+    column->addSpacing(spaceAbove);
+    column->addLayout(row);
+}
+
+std::pair<AppButton *, AppButton *> addButtons(QVBoxLayout *column, QWidget *card,
+                                               const QString &action, const QString &actionName) {
     auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, card);
     cancel->setObjectName(QStringLiteral("cancel"));
     auto *primary = new AppButton(action, ButtonKind::primary, card);
     primary->setObjectName(actionName);
-    row->addWidget(cancel);
-    row->addWidget(primary);
-    column->addSpacing(tokens::space14);
-    column->addLayout(row);
+    addButtonRow(column, {cancel, primary}, tokens::space14);
     return {cancel, primary};
 }
 

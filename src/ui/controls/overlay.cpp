@@ -263,7 +263,7 @@ void DialogOverlay::placeCard() {
                                                      : _content->totalSizeHint().height();
     QRect geometry(0, 0, width, height);
     geometry.moveCenter(rect().center());
-    geometry.moveTop(qMax(16, geometry.top()));
+    geometry.moveTop(qMax(tokens::space16, geometry.top()));
     if (geometry == _card->geometry())
         return;
     // The toolkit repaints where the card was and is, but the shadow reaches beyond both.

@@ -5,6 +5,7 @@
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/copy_confirmed.h"
 #include "ui/controls/design_tokens.h"
+#include "ui/controls/form_rows.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
@@ -24,7 +25,7 @@ namespace sepal {
 namespace {
 
 constexpr int dialogWidth = 460;
-constexpr int fieldGap = 14;
+constexpr int fieldGap = tokens::space14;
 
 // The form of the dialog; it lives in the dialog's card and goes with it.
 class EntryEditorForm : public QWidget {
@@ -93,9 +94,6 @@ public:
         notes.maxLines = 4;
         _notes = addField(QStringLiteral("Catatan"), QStringLiteral("notes"), notes);
 
-        auto *buttons = new QHBoxLayout;
-        buttons->setSpacing(tokens::space8);
-        buttons->addStretch();
         auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, this);
         QPointer<DialogOverlay> guard = dialog;
         QObject::connect(cancel, &QAbstractButton::clicked, cancel, [guard] {
@@ -104,10 +102,7 @@ public:
         });
         _saveButton = new AppButton(QStringLiteral("Simpan"), ButtonKind::primary, this);
         connect(_saveButton, &AppButton::clicked, this, [this] { save(); });
-        buttons->addWidget(cancel);
-        buttons->addWidget(_saveButton);
-        _column->addSpacing(tokens::space24);
-        _column->addLayout(buttons);
+        form_rows::addButtonRow(_column, {cancel, _saveButton}, tokens::space24);
 
         if (_entry) {
             _title->setText(_entry->title);
@@ -152,16 +147,8 @@ private:
 
     AppTextField *addField(const QString &label, const QString &name,
                            const TextFieldOptions &options) {
-        if (_column->count() > 2)
-            _column->addSpacing(fieldGap);
-        auto *named = new FieldLabel(label, this);
-        _column->addWidget(named);
-        _column->addSpacing(tokens::space6);
-        auto *field = new AppTextField(options, this);
-        field->setObjectName(name);
-        field->setLabel(named);
-        _column->addWidget(field);
-        return field;
+        return form_rows::addField(_column, this, label, name, options,
+                                   _column->count() > 2 ? fieldGap : 0);
     }
 
     void addTotpField() {

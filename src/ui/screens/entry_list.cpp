@@ -202,7 +202,7 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QRectF avatar(tile.left() + tokens::space8, tile.center().y() - avatarSize / 2.0,
                         avatarSize, avatarSize);
-    painter->setFont(uiFont(tokens::textBody, QFont::DemiBold));
+    painter->setFont(avatarFont(avatarSize));
     paintAvatar(*painter, avatar, entry.title, selected ? colors.background : colors.surface,
                 colors);
 

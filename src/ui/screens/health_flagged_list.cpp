@@ -32,16 +32,6 @@ QFont titleFont() {
 QFont usernameFont() {
     return uiFont(tokens::textSmall);
 }
-QFont pillFont() {
-    return uiFont(tokens::textCaption, QFont::Medium);
-}
-QFont letterFont() {
-    return uiFont(qRound(avatarSize * 0.42), QFont::DemiBold);
-}
-
-QSizeF pillSize(const QFontMetrics &metrics, const QString &label) {
-    return {qreal(metrics.horizontalAdvance(label) + 16), qreal(metrics.height() + 6)};
-}
 
 } // namespace
 
@@ -114,7 +104,7 @@ void FlaggedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QString title = index.data(Qt::DisplayRole).toString();
     const QString username = index.data(usernameRole).toString();
     const qreal middle = row.center().y();
-    painter->setFont(letterFont());
+    painter->setFont(avatarFont(avatarSize));
     paintAvatar(*painter,
                 QRectF(row.left() + padding, middle - avatarSize / 2.0, avatarSize, avatarSize),
                 title, colors.surface, colors);

@@ -3,6 +3,7 @@
 #include "ui/controls/app_button.h"
 #include "ui/controls/design_tokens.h"
 #include "ui/controls/error_text.h"
+#include "ui/controls/form_rows.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/themed_label.h"
 #include "ui/controls/toast.h"
@@ -95,16 +96,6 @@ private:
             next->setFocus(Qt::OtherFocusReason);
     }
 
-    void addButtons(QVBoxLayout *layout, AppButton *secondary, AppButton *primary) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(tokens::space8);
-        row->addStretch();
-        row->addWidget(secondary);
-        row->addWidget(primary);
-        layout->addSpacing(tokens::space24);
-        layout->addLayout(row);
-    }
-
     AppButton *cancelButton() {
         auto *cancel = new AppButton(QStringLiteral("Batal"), ButtonKind::ghost, _page);
         cancel->setObjectName(QStringLiteral("cancel"));
@@ -173,7 +164,7 @@ private:
         connect(_primary, &AppButton::clicked, this, [this] { pick(); });
         _primary->setObjectName(QStringLiteral("pick"));
         _primary->setIcon(QStringLiteral("folder-open"));
-        addButtons(layout, cancelButton(), _primary);
+        form_rows::addButtonRow(layout, {cancelButton(), _primary}, tokens::space24);
     }
 
     void buildPreview(QVBoxLayout *layout) {
@@ -214,7 +205,7 @@ private:
         _primary = new AppButton(QString(), ButtonKind::primary, _page);
         connect(_primary, &AppButton::clicked, this, [this] { import(); });
         _primary->setObjectName(QStringLiteral("import"));
-        addButtons(layout, cancelButton(), _primary);
+        form_rows::addButtonRow(layout, {cancelButton(), _primary}, tokens::space24);
     }
 
     void buildDone(QVBoxLayout *layout) {
@@ -255,7 +246,7 @@ private:
         _primary = new AppButton(QStringLiteral("Selesai"), ButtonKind::primary, _page);
         _primary->setObjectName(QStringLiteral("finish"));
         QObject::connect(_primary, &QAbstractButton::clicked, _primary, [this] { finish(true); });
-        addButtons(layout, _delete, _primary);
+        form_rows::addButtonRow(layout, {_delete, _primary}, tokens::space24);
     }
 
     void refresh() {

@@ -118,7 +118,10 @@ public:
         connect(this, &QAbstractButton::clicked, this, &AcknowledgementRow::changed);
     }
     // Where the focus ring goes, in this row's coordinates: around the box, clear of it.
-    QRectF focusRing() const { return QRectF(_box->geometry()).adjusted(-3, -3, 3, 3); }
+    QRectF focusRing() const {
+        constexpr qreal out = tokens::focusRingWidth + ringGap;
+        return QRectF(_box->geometry()).adjusted(-out, -out, out, out);
+    }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
