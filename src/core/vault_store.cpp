@@ -2,6 +2,7 @@
 
 #include "file_ops.h"
 #include "json_document.h"
+#include "wipe_later.h"
 #include "worker.h"
 
 #include <QCoreApplication>
@@ -227,6 +228,8 @@ QCoro::Task<std::optional<files::FileIdentity>> VaultStore::write(VaultEnvelope 
     const SavePaths paths = co_await prepareDirectory(directory(), claim, disk);
     reach(hook, WriteStep::directoryReady);
     co_await writeTemporary(paths, envelope, disk.write);
+    // Freeing a large vault's sealed text takes milliseconds that the screen should not wait for.
+    releaseLater(std::move(envelope));
     reach(hook, WriteStep::tempWritten);
     // After a change of master password no copy under the old one may stay behind, so the backup
     // then holds the new file; it is written first, so the vault file changes last.
