@@ -11,8 +11,10 @@ namespace {
 // cipher text of a vault file does; its own bytes are the last to be overwritten.
 std::optional<QByteArray> decodedInPlace(const QByteArray &text, const QByteArray &before = {}) {
     QByteArray buffer = before + text;
-    const auto size = base64::decodeInto(
-        std::string_view(buffer).substr(std::size_t(before.size())), buffer.data());
+    const auto size =
+        base64::decodeInto(std::string_view(buffer.constData(), std::size_t(buffer.size()))
+                               .substr(std::size_t(before.size())),
+                           buffer.data());
     if (!size)
         return std::nullopt;
     return buffer.left(qsizetype(*size));

@@ -46,11 +46,11 @@ qint64 slowWrite(int handle, const char *data, qint64 size) {
 
 // Notes that make the file a few kilobytes long, led by the generation.
 QString notesOf(int generation) {
-    return QString::number(generation) + ' ' + QString(1000, 'x');
+    return QString::number(generation) + u' ' + QString(1000, u'x');
 }
 
 int generationOf(const QString &notes) {
-    return notes.section(' ', 0, 0).toInt();
+    return notes.section(u' ', 0, 0).toInt();
 }
 
 void say(const QByteArray &line) {
@@ -156,18 +156,20 @@ private slots:
             output += child.readAllStandardOutput();
 
             const int announced = lastAnnounced(output, generation);
-            const std::optional<int> onDisk = generationIn(dir.file("vault.tesk"));
+            const std::optional<int> onDisk = generationIn(dir.file(QStringLiteral("vault.tesk")));
             QVERIFY2(onDisk && (*onDisk == announced || *onDisk == announced + 1),
                      qPrintable(QStringLiteral("kill %1: announced %2, vault.tesk %3")
                                     .arg(kill)
                                     .arg(announced)
-                                    .arg(onDisk ? QString::number(*onDisk) : "unreadable")));
-            const std::optional<int> backup = generationIn(dir.file("vault.tesk.bak"));
+                                    .arg(onDisk ? QString::number(*onDisk)
+                                                : QStringLiteral("unreadable"))));
+            const std::optional<int> backup =
+                generationIn(dir.file(QStringLiteral("vault.tesk.bak")));
             QVERIFY2(backup && *backup <= *onDisk,
                      qPrintable(
                          QStringLiteral("kill %1: vault.tesk.bak is not a whole vault").arg(kill)));
-            if (QFile::exists(dir.file("vault.tesk.tmp")) ||
-                QFile::exists(dir.file("vault.tesk.bak.tmp")))
+            if (QFile::exists(dir.file(QStringLiteral("vault.tesk.tmp"))) ||
+                QFile::exists(dir.file(QStringLiteral("vault.tesk.bak.tmp"))))
                 ++midSave;
             rekeys += int(output.count("rekeyed"));
             generation = *onDisk;

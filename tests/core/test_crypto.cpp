@@ -67,7 +67,8 @@ private slots:
         QFETCH(QByteArray, expected);
         // An 8-byte salt: only the general library can take it.
         const SecretKey key =
-            derive("password", params(memoryKiB, iterations, parallelism, QByteArray("somesalt")));
+            derive(QStringLiteral("password"),
+                   params(memoryKiB, iterations, parallelism, QByteArray("somesalt")));
         QVERIFY(hexOf(key) == expected);
     }
 
@@ -107,10 +108,11 @@ private slots:
 
     void deriveKeyIsDeterministicPerSalt() {
         const KdfParams kdf = params(64, 1, 1, QByteArray(16, 'a'));
-        const SecretKey first = derive("secret", kdf);
+        const SecretKey first = derive(QStringLiteral("secret"), kdf);
         QCOMPARE(first.size(), std::size_t(32));
-        QVERIFY(derive("secret", kdf).equals(first));
-        QVERIFY(!derive("secret", params(64, 1, 1, QByteArray(16, 'b'))).equals(first));
+        QVERIFY(derive(QStringLiteral("secret"), kdf).equals(first));
+        QVERIFY(
+            !derive(QStringLiteral("secret"), params(64, 1, 1, QByteArray(16, 'b'))).equals(first));
     }
 
     void deriveKeyTakesPasswordAsTyped() {
@@ -120,7 +122,7 @@ private slots:
         const SecretKey key = derive(composed, kdf);
         QVERIFY(key.equals(VaultCrypto::deriveKeySync(composed.toUtf8(), kdf)));
         QVERIFY(!key.equals(derive(decomposed, kdf)));
-        QVERIFY(!key.equals(derive(composed + ' ', kdf)));
+        QVERIFY(!key.equals(derive(composed + u' ', kdf)));
     }
 
     void unusableParametersAreFormatErrors_data() {
@@ -134,7 +136,7 @@ private slots:
 
     void unusableParametersAreFormatErrors() {
         QFETCH(KdfParams, kdf);
-        QVERIFY_THROWS_EXCEPTION(FormatError, derive("password", kdf));
+        QVERIFY_THROWS_EXCEPTION(FormatError, derive(QStringLiteral("password"), kdf));
     }
 
     void generatedParameters() {
@@ -167,7 +169,7 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(Sealed, sealed);
         QFETCH(QString, plainText);
-        QCOMPARE(VaultCrypto::open(keyFromHex(key), sealed), plainText);
+        QCOMPARE(VaultCrypto::open(keyFromHex(key.constData()), sealed), plainText);
     }
 
     void openRefusesMalformedPlainText() {
@@ -233,12 +235,12 @@ private slots:
         QFETCH(QString, part);
         SecretKey key = keyFromHex(zeroKeyHex);
         Sealed sealed = VaultCrypto::seal(key, QStringLiteral("payload"));
-        if (part == "key")
+        if (part == QStringLiteral("key"))
             key.data()[31] ^= 0x01;
-        QByteArray &bytes = part == "nonce" ? sealed.nonce
-                            : part == "mac" ? sealed.mac
-                                            : sealed.cipherText;
-        if (part != "key")
+        QByteArray &bytes = part == QStringLiteral("nonce") ? sealed.nonce
+                            : part == QStringLiteral("mac") ? sealed.mac
+                                                            : sealed.cipherText;
+        if (part != QStringLiteral("key"))
             bytes[bytes.size() - 1] = char(bytes.back() ^ 0x80);
         QVERIFY_THROWS_EXCEPTION(WrongPasswordException, VaultCrypto::open(key, sealed));
     }
@@ -280,7 +282,8 @@ private slots:
         QFETCH(int, size);
         const SecretKey key{std::size_t(size)};
         const Sealed sealed = VaultCrypto::seal(keyFromHex(zeroKeyHex), QStringLiteral("x"));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, VaultCrypto::seal(key, "x"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 VaultCrypto::seal(key, QStringLiteral("x")));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, VaultCrypto::open(key, sealed));
     }
 };

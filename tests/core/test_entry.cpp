@@ -327,24 +327,27 @@ private slots:
         for (const auto &entry : entries)
             titles << entry.title;
         // Lower-casing puts "Alpha" after "_x" (0x5F < 0x61), though "A" (0x41) sorts before it.
-        QCOMPARE(titles, (QStringList{"_x", "Alpha", "alpha2", "beta", "Ärger"}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("_x"), QStringLiteral("Alpha"),
+                                      QStringLiteral("alpha2"), QStringLiteral("beta"),
+                                      QStringLiteral("Ärger")}));
     }
 
     // The order is that of the lower-case titles, code unit by code unit, and stable; characters
     // beyond ASCII (some lower-case to ASCII, some to two characters) must keep it too.
     void sortFollowsLowerCaseTitles_data() {
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("ascii around the letters")
-            << QStringList{"[x", "Zeta", "_y", "zeta", "`z", "ZETA", "{w", "@v", "a"};
-        QTest::newRow("prefixes") << QStringList{"abc", "AB", "ab", "A", "", "abcd", "Abc"};
+        QTest::newRow("ascii around the letters") << QStringList{
+            u"[x"_s, u"Zeta"_s, u"_y"_s, u"zeta"_s, u"`z"_s, u"ZETA"_s, u"{w"_s, u"@v"_s, u"a"_s};
+        QTest::newRow("prefixes") << QStringList{u"abc"_s, u"AB"_s,   u"ab"_s, u"A"_s,
+                                                 u""_s,    u"abcd"_s, u"Abc"_s};
         QTest::newRow("kelvin sign lowers to k")
-            << QStringList{u"\u212Aa"_s, "kb", "Ka", u"\u212A"_s, "k"};
+            << QStringList{u"\u212Aa"_s, u"kb"_s, u"Ka"_s, u"\u212A"_s, u"k"_s};
         QTest::newRow("dotted capital I lowers to two")
-            << QStringList{u"\u0130x"_s, "ix", u"i\u0307y"_s, "Iz", u"\u0130"_s};
+            << QStringList{u"\u0130x"_s, u"ix"_s, u"i\u0307y"_s, u"Iz"_s, u"\u0130"_s};
         QTest::newRow("beyond ASCII after an equal start")
-            << QStringList{u"Bank \u00C4"_s, u"bank \u00E4"_s, "Bank B", u"bank \u00E0"_s};
+            << QStringList{u"Bank \u00C4"_s, u"bank \u00E4"_s, u"Bank B"_s, u"bank \u00E0"_s};
         QTest::newRow("surrogate pairs")
-            << QStringList{u"\U00010400"_s, u"\U00010428"_s, u"a\U0001D400"_s, "a", "A~"};
+            << QStringList{u"\U00010400"_s, u"\U00010428"_s, u"a\U0001D400"_s, u"a"_s, u"A~"_s};
     }
     void sortFollowsLowerCaseTitles() {
         QFETCH(QStringList, titles);

@@ -11,6 +11,7 @@
 
 using namespace sepal;
 using namespace sepal::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,11 +34,12 @@ class TestExporter : public QObject {
 
 private slots:
     void fieldsAreQuotedOnlyWhenNeeded() {
-        const QString csv = exportCsv(
-            {login("a", "b", "c", "d", "e"), login("x,y", "q\"r", "line\nbreak", "cr\rx", "")});
-        QCOMPARE(csv, QStringLiteral("title,url,username,password,notes,totp\n"
-                                     "a,b,c,d,e,\n"
-                                     "\"x,y\",\"q\"\"r\",\"line\nbreak\",\"cr\rx\",,\n"));
+        const QString csv =
+            exportCsv({login(u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s),
+                       login(u"x,y"_s, u"q\"r"_s, u"line\nbreak"_s, u"cr\rx"_s, u""_s)});
+        QCOMPARE(csv, u"title,url,username,password,notes,totp\n"
+                      "a,b,c,d,e,\n"
+                      "\"x,y\",\"q\"\"r\",\"line\nbreak\",\"cr\rx\",,\n"_s);
     }
 
     // Whatever a field holds, the importer reads the same login back.
@@ -48,14 +50,14 @@ private slots:
         QTest::newRow("CR LF") << "one\r\ntwo";
         QTest::newRow("lone CR") << "one\rtwo";
         QTest::newRow("blanks") << " blank ";
-        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "x";
+        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + u"x"_s;
         QTest::newRow("not in the basic plane") << "🔑 kunci";
     }
     void importerReadsTheExportBack() {
         QFETCH(QString, field);
-        Entry entry =
-            login("T" + field, "u" + field + ".example", "n" + field, field, "notes" + field);
-        entry.totp = QStringLiteral("otpauth://totp/T%2C?secret=JBSWY3DPEHPK3PXP&issuer=a,b");
+        Entry entry = login(u"T"_s + field, u"u"_s + field + u".example"_s, u"n"_s + field, field,
+                            u"notes"_s + field);
+        entry.totp = u"otpauth://totp/T%2C?secret=JBSWY3DPEHPK3PXP&issuer=a,b"_s;
         const ImportPreview back = previewImport(exportCsv({entry}), {});
         QCOMPARE(back.entries.size(), 1);
         const Entry &read = back.entries[0];
@@ -70,8 +72,8 @@ private slots:
 
     void fileIsPrivateAndNeverReplaced() {
         TempVaultDir dir;
-        const QString path = dir.file("out.csv");
-        awaitTask(exportFile(path, {login("a", "b", "c", "d", "e")}));
+        const QString path = dir.file(u"out.csv"_s);
+        awaitTask(exportFile(path, {login(u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s)}));
         QCOMPARE(modeOf(path), 0600);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -83,15 +85,15 @@ private slots:
         QVERIFY(file.readAll() == written);
 
         // A dangling link is not followed to create its target.
-        const QString link = dir.file("link.csv");
-        QVERIFY(QFile::link(dir.file("target.csv"), link));
+        const QString link = dir.file(u"link.csv"_s);
+        QVERIFY(QFile::link(dir.file(u"target.csv"_s), link));
         QVERIFY_THROWS_EXCEPTION(ExportError, awaitTask(exportFile(link, {})));
-        QVERIFY(!QFile::exists(dir.file("target.csv")));
+        QVERIFY(!QFile::exists(dir.file(u"target.csv"_s)));
     }
 
     void unwritablePlaceLeavesNoFile() {
         TempVaultDir dir;
-        const QString path = dir.file("missing/out.csv");
+        const QString path = dir.file(u"missing/out.csv"_s);
         QVERIFY_THROWS_EXCEPTION(ExportError, awaitTask(exportFile(path, {})));
         QVERIFY(!QFile::exists(path));
     }

@@ -95,7 +95,7 @@ private slots:
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
         });
         QTest::newRow("link to a device") << std::function<bool(const QString &)>(
-            [](const QString &path) { return QFile::link("/dev/null", path); });
+            [](const QString &path) { return QFile::link(QStringLiteral("/dev/null"), path); });
 #endif
     }
     void onlyPlainFilesAreRead() {

@@ -15,12 +15,13 @@
 
 using namespace sepal;
 using namespace sepal::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString master = QStringLiteral("correct horse battery");
-const QString newMaster = QStringLiteral("a new and longer master password");
-const QString fullDisk = QStringLiteral("No space left on device");
+const QString master = u"correct horse battery"_s;
+const QString newMaster = u"a new and longer master password"_s;
+const QString fullDisk = u"No space left on device"_s;
 
 // A disk with room for so many more bytes: a write beyond it is cut short, and the next one
 // fails as on a full disk.
@@ -76,9 +77,7 @@ bool opensWith(const QString &path, const QString &password) {
 }
 
 Entry entryTitled(const QString &title, const DateTime &now) {
-    return Entry::create({.title = title,
-                          .username = QStringLiteral("user"),
-                          .password = QStringLiteral("pw-") + title},
+    return Entry::create({.title = title, .username = u"user"_s, .password = u"pw-"_s + title},
                          now);
 }
 
@@ -117,7 +116,7 @@ private slots:
                 const auto row = [&](const char *name, qint64 room, const char *failing) {
                     QTest::addRow("%s, %s, %s", rekeyed ? "rekeyed" : "plain",
                                   links ? "links" : "no links", name)
-                        << rekeyed << links << room << QString(failing);
+                        << rekeyed << links << room << QString::fromUtf8(failing);
                 };
                 row("no room", 0, "vault.tesk.tmp");
                 row("half the new file", file / 2, "vault.tesk.tmp");
@@ -149,8 +148,8 @@ private slots:
         disk.setRoom(room);
         if (failingFile.isEmpty()) {
             awaitTask(store.write(generation('2'), rekeyed));
-            QCOMPARE(contents(dir.file("vault.tesk")), generation('2').toJsonBytes());
-            QCOMPARE(contents(dir.file("vault.tesk.bak")),
+            QCOMPARE(contents(dir.file(u"vault.tesk"_s)), generation('2').toJsonBytes());
+            QCOMPARE(contents(dir.file(u"vault.tesk.bak"_s)),
                      generation(rekeyed ? '2' : '1').toJsonBytes());
             return;
         }
@@ -159,21 +158,21 @@ private slots:
             QFAIL("a save on a full disk succeeded");
         } catch (const std::runtime_error &error) {
             QCOMPARE(QString::fromUtf8(error.what()),
-                     QStringLiteral("Could not write %1: %2").arg(failingFile, fullDisk));
+                     u"Could not write %1: %2"_s.arg(failingFile, fullDisk));
         }
-        QCOMPARE(contents(dir.file("vault.tesk")), generation('1').toJsonBytes());
-        QCOMPARE(contents(dir.file("vault.tesk.bak")), generation('0').toJsonBytes());
-        QVERIFY(!QFile::exists(dir.file("vault.tesk.bak.tmp")));
+        QCOMPARE(contents(dir.file(u"vault.tesk"_s)), generation('1').toJsonBytes());
+        QCOMPARE(contents(dir.file(u"vault.tesk.bak"_s)), generation('0').toJsonBytes());
+        QVERIFY(!QFile::exists(dir.file(u"vault.tesk.bak.tmp"_s)));
         // A temporary file cut short is removed; a complete one may stay, as after a crash.
-        const auto temporary = contents(dir.file("vault.tesk.tmp"));
+        const auto temporary = contents(dir.file(u"vault.tesk.tmp"_s));
         QVERIFY(!temporary || *temporary == generation('2').toJsonBytes());
 
         disk.setRoom(FillingDisk::unlimited);
         awaitTask(store.write(generation('3'), rekeyed));
-        QCOMPARE(contents(dir.file("vault.tesk")), generation('3').toJsonBytes());
-        QCOMPARE(contents(dir.file("vault.tesk.bak")),
+        QCOMPARE(contents(dir.file(u"vault.tesk"_s)), generation('3').toJsonBytes());
+        QCOMPARE(contents(dir.file(u"vault.tesk.bak"_s)),
                  generation(rekeyed ? '3' : '1').toJsonBytes());
-        QVERIFY(!QFile::exists(dir.file("vault.tesk.tmp")));
+        QVERIFY(!QFile::exists(dir.file(u"vault.tesk.tmp"_s)));
     }
 
     void fullDiskForTheBiometricKeyFile() {
@@ -181,12 +180,12 @@ private slots:
         FillingDisk disk;
         VaultStore store([path = dir.path()] { return path; });
         store.setWriteCall(disk.call());
-        awaitTask(store.writeTouchId({{"sealed", "first"}}));
+        awaitTask(store.writeTouchId({{u"sealed"_s, u"first"_s}}));
         disk.setRoom(5);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 awaitTask(store.writeTouchId({{"sealed", "second"}})));
-        QCOMPARE(awaitTask(store.readTouchId())->value("sealed"), QStringLiteral("first"));
-        QVERIFY(!QFile::exists(dir.file("touchid.tesk.tmp")));
+                                 awaitTask(store.writeTouchId({{u"sealed"_s, u"second"_s}})));
+        QCOMPARE(awaitTask(store.readTouchId())->value(u"sealed"_s), u"first"_s);
+        QVERIFY(!QFile::exists(dir.file(u"touchid.tesk.tmp"_s)));
     }
 
     // The edit made while the disk was full reaches the file with the next save.
@@ -200,15 +199,15 @@ private slots:
 
         disk.setRoom(0);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 awaitTask(vault->upsert(entryTitled("First", vault->now()))));
+                                 awaitTask(vault->upsert(entryTitled(u"First"_s, vault->now()))));
         QCOMPARE(failed.count(), 1);
         QVERIFY2(failed.at(0).at(0).toString().endsWith(fullDisk),
                  qPrintable(failed.at(0).at(0).toString()));
         QCOMPARE(vault->entries().size(), 1);
 
         disk.setRoom(FillingDisk::unlimited);
-        awaitTask(vault->upsert(entryTitled("Second", vault->now())));
-        const QByteArray payload = payloadOf(dir.file("vault.tesk"), master);
+        awaitTask(vault->upsert(entryTitled(u"Second"_s, vault->now())));
+        const QByteArray payload = payloadOf(dir.file(u"vault.tesk"_s), master);
         QVERIFY(payload.contains(R"("title":"First")"));
         QVERIFY(payload.contains(R"("title":"Second")"));
     }
@@ -222,14 +221,14 @@ private slots:
         awaitTask(vault->create(master));
         disk.setRoom(0);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 awaitTask(vault->upsert(entryTitled("Kept", vault->now()))));
+                                 awaitTask(vault->upsert(entryTitled(u"Kept"_s, vault->now()))));
         disk.setRoom(FillingDisk::unlimited);
         vault->lock();
         QVERIFY(vault->entries().isEmpty());
         // An unlock right away waits for that save rather than open the file it replaces.
         QVERIFY(awaitTask(vault->unlock(master)));
         QCOMPARE(vault->entries().size(), 1);
-        QVERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Kept")"));
+        QVERIFY(payloadOf(dir.file(u"vault.tesk"_s), master).contains(R"("title":"Kept")"));
     }
 
     void failedChangeOfMasterPasswordChangesNothing_data() {
@@ -251,19 +250,19 @@ private slots:
         auto vault = controllerOn(dir.path(), disk, links);
         awaitTask(vault->init());
         awaitTask(vault->create(master));
-        awaitTask(vault->upsert(entryTitled("Before", vault->now())));
-        disk.setRoom(qint64(files * double(contents(dir.file("vault.tesk"))->size())));
+        awaitTask(vault->upsert(entryTitled(u"Before"_s, vault->now())));
+        disk.setRoom(qint64(files * double(contents(dir.file(u"vault.tesk"_s))->size())));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  awaitTask(vault->changeMasterPassword(newMaster)));
-        QVERIFY(opensWith(dir.file("vault.tesk"), master));
-        QVERIFY(opensWith(dir.file("vault.tesk.bak"), master));
+        QVERIFY(opensWith(dir.file(u"vault.tesk"_s), master));
+        QVERIFY(opensWith(dir.file(u"vault.tesk.bak"_s), master));
         QVERIFY(awaitTask(vault->verifyMasterPassword(master)));
         QVERIFY(!awaitTask(vault->verifyMasterPassword(newMaster)));
 
         disk.setRoom(FillingDisk::unlimited);
-        awaitTask(vault->upsert(entryTitled("After", vault->now())));
-        QVERIFY(opensWith(dir.file("vault.tesk"), master));
-        QVERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"After")"));
+        awaitTask(vault->upsert(entryTitled(u"After"_s, vault->now())));
+        QVERIFY(opensWith(dir.file(u"vault.tesk"_s), master));
+        QVERIFY(payloadOf(dir.file(u"vault.tesk"_s), master).contains(R"("title":"After")"));
     }
 
     // An edit that was waiting behind the failed change is stored under the old password.
@@ -278,7 +277,7 @@ private slots:
         // The edit starts while the change is writing.
         store.setFaultHook([&](VaultStore::WriteStep step) {
             if (step == VaultStore::WriteStep::directoryReady && std::exchange(armed, false))
-                edit.emplace(controller->upsert(entryTitled("Meanwhile", controller->now())));
+                edit.emplace(controller->upsert(entryTitled(u"Meanwhile"_s, controller->now())));
         });
         VaultController vault(VaultControllerOptions{.store = store, .kdfFactory = fastKdf});
         controller = &vault;
@@ -294,8 +293,8 @@ private slots:
         awaitTask(std::move(*edit));
         // Queued behind the save that stands in for the abandoned one.
         awaitTask(vault.setCheckUpdates(false));
-        QVERIFY(payloadOf(dir.file("vault.tesk"), master).contains(R"("title":"Meanwhile")"));
-        QVERIFY(opensWith(dir.file("vault.tesk.bak"), master));
+        QVERIFY(payloadOf(dir.file(u"vault.tesk"_s), master).contains(R"("title":"Meanwhile")"));
+        QVERIFY(opensWith(dir.file(u"vault.tesk.bak"_s), master));
     }
 };
 

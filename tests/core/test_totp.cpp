@@ -90,9 +90,11 @@ private slots:
         };
         for (const auto &v : vectors) {
             const QByteArray t = QByteArray::number(v.time);
-            QTest::newRow("SHA1 " + t) << totp::Algorithm::sha1 << v.time << v.sha1;
-            QTest::newRow("SHA256 " + t) << totp::Algorithm::sha256 << v.time << v.sha256;
-            QTest::newRow("SHA512 " + t) << totp::Algorithm::sha512 << v.time << v.sha512;
+            QTest::addRow("SHA1 %s", t.constData()) << totp::Algorithm::sha1 << v.time << v.sha1;
+            QTest::addRow("SHA256 %s", t.constData())
+                << totp::Algorithm::sha256 << v.time << v.sha256;
+            QTest::addRow("SHA512 %s", t.constData())
+                << totp::Algorithm::sha512 << v.time << v.sha512;
         }
     }
     void rfc6238Vectors() {

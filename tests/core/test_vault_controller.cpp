@@ -90,7 +90,7 @@ private slots:
         VaultFixture fixture;
         fixture.createVault(master);
         const QByteArray earlier = fixture.vaultBytes();
-        QVERIFY(QFile::rename(fixture.vaultPath(), fixture.vaultPath() + ".bak"));
+        QVERIFY(QFile::rename(fixture.vaultPath(), fixture.vaultPath() + QStringLiteral(".bak")));
 
         auto restarted = fixture.makeController();
         QCOMPARE(restarted->setAsideFiles(), QStringList());
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(restarted->status(), VaultStatus::needsSetup);
         QCOMPARE(restarted->setAsideFiles().size(), 1);
         const QString *aside = &restarted->setAsideFiles().first();
-        QCOMPARE(*aside, fixture.vaultPath() + ".bak-20260301-120000");
+        QCOMPARE(*aside, fixture.vaultPath() + QStringLiteral(".bak-20260301-120000"));
         awaitTask(restarted->create(QStringLiteral("another master password")));
         awaitTask(restarted->setCheckUpdates(false));
         awaitTask(restarted->setCheckUpdates(true));
@@ -239,9 +239,9 @@ private slots:
         VaultFixture fixture;
         fixture.createVault(master);
         fixture.controller().lock();
-        QFile::remove(fixture.vaultPath() + ".bak");
+        QFile::remove(fixture.vaultPath() + QStringLiteral(".bak"));
         if (withBackup)
-            QVERIFY(QFile::copy(fixture.vaultPath(), fixture.vaultPath() + ".bak"));
+            QVERIFY(QFile::copy(fixture.vaultPath(), fixture.vaultPath() + QStringLiteral(".bak")));
         if (sealed) {
             writeVaultWithPayload(fixture.vaultPath(), master, QStringLiteral("[]"));
         } else {

@@ -19,12 +19,13 @@
 
 using namespace sepal;
 using namespace sepal::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString master = QStringLiteral("correct horse battery");
-const QString writerMode = QStringLiteral("--writer");
-const QString holderMode = QStringLiteral("--holder");
+const QString master = u"correct horse battery"_s;
+const QString writerMode = u"--writer"_s;
+const QString holderMode = u"--holder"_s;
 
 std::unique_ptr<VaultController> controllerOn(VaultStore store) {
     return std::make_unique<VaultController>(
@@ -46,7 +47,7 @@ using Spoil = std::function<void(const QString &lockFile, const QString &foreign
 Spoil refuseLockOpen(int code) {
     return [code](const QString &, const QString &, VaultStore &store) {
         store.setOpenCall([code](const QString &path, int flags, unsigned mode) {
-            if (path.endsWith(QStringLiteral("vault.lock"))) {
+            if (path.endsWith(u"vault.lock"_s)) {
                 errno = code;
                 return -1;
             }
@@ -140,20 +141,20 @@ private slots:
         auto first = controllerOn(dir.path());
         awaitTask(first->init());
         awaitTask(first->create(master));
-        awaitTask(first->upsert(Entry::create({.title = "From the first"}, first->now())));
-        const QByteArray before = fileBytes(dir.file("vault.tesk"));
+        awaitTask(first->upsert(Entry::create({.title = u"From the first"_s}, first->now())));
+        const QByteArray before = fileBytes(dir.file(u"vault.tesk"_s));
 
-        const Child turnedAway = runChild({writerMode, dir.path(), "From the second"});
+        const Child turnedAway = runChild({writerMode, dir.path(), u"From the second"_s});
         QCOMPARE(turnedAway.output, QByteArray("in use"));
         QCOMPARE(turnedAway.exitCode, 3);
-        QCOMPARE(fileBytes(dir.file("vault.tesk")), before);
-        QVERIFY(!QFile::exists(dir.file("vault.tesk.tmp")));
+        QCOMPARE(fileBytes(dir.file(u"vault.tesk"_s)), before);
+        QVERIFY(!QFile::exists(dir.file(u"vault.tesk.tmp"_s)));
 
         first.reset();
-        const Child after = runChild({writerMode, dir.path(), "From the second"});
+        const Child after = runChild({writerMode, dir.path(), u"From the second"_s});
         QCOMPARE(after.output, QByteArray("saved"));
         QCOMPARE(after.exitCode, 0);
-        QCOMPARE(titlesIn(dir.path()), QStringList({"From the first", "From the second"}));
+        QCOMPARE(titlesIn(dir.path()), QStringList({u"From the first"_s, u"From the second"_s}));
     }
 
     // A killed holder leaves no lock behind; while it lived, setup was refused too.
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(vault->status(), VaultStatus::needsSetup);
         QVERIFY(vault->openElsewhere());
         QVERIFY_THROWS_EXCEPTION(VaultInUseError, awaitTask(vault->create(master)));
-        QVERIFY(!QFile::exists(dir.file("vault.tesk")));
+        QVERIFY(!QFile::exists(dir.file(u"vault.tesk"_s)));
 
         holder.kill();
         QVERIFY(holder.waitForFinished(20000));
@@ -218,17 +219,17 @@ private slots:
             auto creator = controllerOn(dir.path());
             awaitTask(creator->init());
             awaitTask(creator->create(master));
-            awaitTask(creator->upsert(entryTitled("Kept", *creator)));
+            awaitTask(creator->upsert(entryTitled(u"Kept"_s, *creator)));
         }
-        const QString foreign = dir.file("foreign.txt");
+        const QString foreign = dir.file(u"foreign.txt"_s);
         QFile foreignFile(foreign);
         QVERIFY(foreignFile.open(QIODevice::WriteOnly));
         foreignFile.write(foreignContent);
         foreignFile.close();
         QVERIFY(::chmod(QFile::encodeName(foreign).constData(), 0644) == 0);
         VaultStore store([path = dir.path()] { return path; });
-        spoil(dir.file("vault.lock"), foreign, store);
-        const QByteArray before = fileBytes(dir.file("vault.tesk"));
+        spoil(dir.file(u"vault.lock"_s), foreign, store);
+        const QByteArray before = fileBytes(dir.file(u"vault.tesk"_s));
 
         auto vault = controllerOn(std::move(store));
         QSignalSpy refused(vault.get(), &VaultController::changeRefused);
@@ -238,27 +239,27 @@ private slots:
         QVERIFY(!vault->openElsewhere());
         QCOMPARE(vault->readOnlyReason(), std::error_code(reason, std::generic_category()));
         QCOMPARE(vault->entries().size(), 1);
-        QCOMPARE(vault->entries().first().title, QStringLiteral("Kept"));
+        QCOMPARE(vault->entries().first().title, u"Kept"_s);
 
         const Entry kept = vault->entries().first();
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError,
-                                 awaitTask(vault->upsert(entryTitled("New", *vault))));
+                                 awaitTask(vault->upsert(entryTitled(u"New"_s, *vault))));
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->remove(kept.id)));
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->toggleFavorite(kept.id)));
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError,
-                                 awaitTask(vault->addAll({entryTitled("Imported", *vault)})));
+                                 awaitTask(vault->addAll({entryTitled(u"Imported"_s, *vault)})));
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->setCheckUpdates(false)));
-        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->setPin("480172")));
+        QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->setPin(u"480172"_s)));
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError,
-                                 awaitTask(vault->changeMasterPassword("another master")));
+                                 awaitTask(vault->changeMasterPassword(u"another master"_s)));
         QVERIFY_THROWS_EXCEPTION(VaultReadOnlyError, awaitTask(vault->checkBreaches()));
         QCOMPARE(refused.count(), 8);
         QCOMPARE(vault->entries().size(), 1);
         QVERIFY(!vault->entries().first().favorite);
         QVERIFY(vault->settings().checkUpdates);
 
-        QCOMPARE(fileBytes(dir.file("vault.tesk")), before);
-        QVERIFY(!QFile::exists(dir.file("vault.tesk.tmp")));
+        QCOMPARE(fileBytes(dir.file(u"vault.tesk"_s)), before);
+        QVERIFY(!QFile::exists(dir.file(u"vault.tesk.tmp"_s)));
         QCOMPARE(fileBytes(foreign), foreignContent);
         QCOMPARE(modeOf(foreign), 0644);
     }
@@ -266,10 +267,10 @@ private slots:
     // FAT keeps no modes and refuses to set them; the vault is written all the same.
     void fileSystemWithoutModesWritesNormally() {
         TempVaultDir dir;
-        const QString folder = dir.file("sepal");
+        const QString folder = dir.file(u"sepal"_s);
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
-        QFile lockFile(folder + "/vault.lock");
+        QFile lockFile(folder + u"/vault.lock"_s);
         QVERIFY(lockFile.open(QIODevice::WriteOnly));
         lockFile.close();
         QVERIFY(::chmod(QFile::encodeName(lockFile.fileName()).constData(), 0644) == 0);
@@ -283,11 +284,11 @@ private slots:
         auto vault = controllerOn(std::move(store));
         awaitTask(vault->init());
         awaitTask(vault->create(master));
-        awaitTask(vault->upsert(entryTitled("On FAT", *vault)));
+        awaitTask(vault->upsert(entryTitled(u"On FAT"_s, *vault)));
         QCOMPARE(vault->readOnlyReason(), std::nullopt);
         QVERIFY(refusedModes >= 2);
         vault.reset();
-        QCOMPARE(titlesIn(folder), QStringList{"On FAT"});
+        QCOMPARE(titlesIn(folder), QStringList{u"On FAT"_s});
     }
 
     // Users delete "*.lock" files when told the vault is open elsewhere. A copy started then takes
@@ -297,25 +298,25 @@ private slots:
         auto first = controllerOn(dir.path());
         awaitTask(first->init());
         awaitTask(first->create(master));
-        awaitTask(first->upsert(entryTitled("From the first", *first)));
-        QVERIFY(QFile::remove(dir.file("vault.lock")));
+        awaitTask(first->upsert(entryTitled(u"From the first"_s, *first)));
+        QVERIFY(QFile::remove(dir.file(u"vault.lock"_s)));
 
-        const Child second = runChild({writerMode, dir.path(), "From the second"});
+        const Child second = runChild({writerMode, dir.path(), u"From the second"_s});
         QCOMPARE(second.output, QByteArray("saved"));
         QVERIFY_THROWS_EXCEPTION(VaultChangedError,
-                                 awaitTask(first->upsert(entryTitled("Again", *first))));
+                                 awaitTask(first->upsert(entryTitled(u"Again"_s, *first))));
         // The lock is its own again now; the refusal holds all the same, also for the retry of
         // a lock, until the vault is read again.
         QVERIFY_THROWS_EXCEPTION(VaultChangedError,
-                                 awaitTask(first->upsert(entryTitled("Once more", *first))));
+                                 awaitTask(first->upsert(entryTitled(u"Once more"_s, *first))));
         first->lock();
         awaitTask(first->savesDone());
-        QCOMPARE(titlesIn(dir.path()), QStringList({"From the first", "From the second"}));
+        QCOMPARE(titlesIn(dir.path()), QStringList({u"From the first"_s, u"From the second"_s}));
         QVERIFY(awaitTask(first->unlock(master)));
-        awaitTask(first->upsert(entryTitled("After reading", *first)));
+        awaitTask(first->upsert(entryTitled(u"After reading"_s, *first)));
         first.reset();
         QCOMPARE(titlesIn(dir.path()),
-                 QStringList({"After reading", "From the first", "From the second"}));
+                 QStringList({u"After reading"_s, u"From the first"_s, u"From the second"_s}));
     }
 
     // While another copy holds the new lock, saves are refused; once it has gone without saving,
@@ -325,26 +326,26 @@ private slots:
         auto first = controllerOn(dir.path());
         awaitTask(first->init());
         awaitTask(first->create(master));
-        QVERIFY(QFile::remove(dir.file("vault.lock")));
+        QVERIFY(QFile::remove(dir.file(u"vault.lock"_s)));
 
         QProcess holder;
         holder.start(QCoreApplication::applicationFilePath(), {holderMode, dir.path()});
         QVERIFY(holder.waitForReadyRead(20000));
         QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("holding"));
         QVERIFY_THROWS_EXCEPTION(VaultInUseError,
-                                 awaitTask(first->upsert(entryTitled("Refused", *first))));
+                                 awaitTask(first->upsert(entryTitled(u"Refused"_s, *first))));
         holder.kill();
         QVERIFY(holder.waitForFinished(20000));
 
-        awaitTask(first->upsert(entryTitled("Saved", *first)));
-        QCOMPARE(runChild({writerMode, dir.path(), "x"}).output, QByteArray("in use"));
+        awaitTask(first->upsert(entryTitled(u"Saved"_s, *first)));
+        QCOMPARE(runChild({writerMode, dir.path(), u"x"_s}).output, QByteArray("in use"));
         first.reset();
-        QCOMPARE(titlesIn(dir.path()), QStringList({"Refused", "Saved"}));
+        QCOMPARE(titlesIn(dir.path()), QStringList({u"Refused"_s, u"Saved"_s}));
     }
 
     void lockFileAndFolderArePrivate() {
         TempVaultDir dir;
-        const QString folder = dir.file("sepal");
+        const QString folder = dir.file(u"sepal"_s);
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(QFile::setPermissions(
             folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -352,7 +353,7 @@ private slots:
         auto vault = controllerOn(folder);
         awaitTask(vault->init());
         QCOMPARE(modeOf(folder), 0700);
-        QCOMPARE(modeOf(folder + "/vault.lock"), 0600);
+        QCOMPARE(modeOf(folder + u"/vault.lock"_s), 0600);
     }
 
     // Holders in one process share the lock: a restart inside a test, or two calls that claim
@@ -365,7 +366,7 @@ private slots:
         awaitTask(second->init());
         QVERIFY(!second->openElsewhere());
         first.reset();
-        QCOMPARE(runChild({writerMode, dir.path(), "x"}).output, QByteArray("in use"));
+        QCOMPARE(runChild({writerMode, dir.path(), u"x"_s}).output, QByteArray("in use"));
     }
 };
 

@@ -16,6 +16,7 @@
 #endif
 
 using namespace sepal;
+using namespace Qt::StringLiterals;
 using WriteStep = VaultStore::WriteStep;
 
 Q_DECLARE_METATYPE(sepal::VaultStore::WriteStep)
@@ -88,7 +89,7 @@ private slots:
 
     void envelopeIsCompactJsonInKeyOrder() {
         write(fixture());
-        QCOMPARE(contents(file("vault.tesk")), fixtureJson);
+        QCOMPARE(contents(file(u"vault.tesk"_s)), fixtureJson);
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
@@ -109,14 +110,14 @@ private slots:
         write(envelope);
         QByteArray expected = fixtureJson;
         expected.replace("c2VhbGVk", envelope.sealed.cipherText.toBase64());
-        QVERIFY(contents(file("vault.tesk")) == expected);
+        QVERIFY(contents(file(u"vault.tesk"_s)) == expected);
         QVERIFY(test::awaitTask(_store->read()).sealed.cipherText == envelope.sealed.cipherText);
     }
 
     void laterVersionsReadAlike() {
         QByteArray version2 = fixtureJson;
         version2.replace(R"("version":1)", R"("version":2)");
-        put(file("vault.tesk"), version2);
+        put(file(u"vault.tesk"_s), version2);
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
@@ -139,7 +140,7 @@ private slots:
     }
     void membersInAnyOrderReadAlike() {
         QFETCH(QByteArray, bytes);
-        put(file("vault.tesk"), bytes);
+        put(file(u"vault.tesk"_s), bytes);
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), fixtureJson);
     }
 
@@ -204,14 +205,14 @@ private slots:
     void malformedFilesAreRefused() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
-        put(file("vault.tesk"), bytes);
+        put(file(u"vault.tesk"_s), bytes);
         try {
             test::awaitTask(_store->read());
             QFAIL("read accepted a malformed file");
         } catch (const FormatError &error) {
             QCOMPARE(QString::fromStdString(error.what()), message);
         }
-        QCOMPARE(contents(file("vault.tesk")), bytes);
+        QCOMPARE(contents(file(u"vault.tesk"_s)), bytes);
     }
 
     void missingVaultIsAnError() {
@@ -220,52 +221,52 @@ private slots:
     }
 
     void firstWriteCreatesPrivateFolderAndNoBackup() {
-        const QString folder = _dir->file("data/Lumewright/sepal");
+        const QString folder = _dir->file(u"data/Lumewright/sepal"_s);
         VaultStore store([folder] { return folder; });
         test::awaitTask(store.write(generation('1'), false));
         QVERIFY(test::awaitTask(store.exists()));
-        QCOMPARE(contents(folder + "/vault.tesk"), generation('1').toJsonBytes());
-        QVERIFY(!QFile::exists(folder + "/vault.tesk.bak"));
-        QVERIFY(!QFile::exists(folder + "/vault.tesk.tmp"));
+        QCOMPARE(contents(folder + u"/vault.tesk"_s), generation('1').toJsonBytes());
+        QVERIFY(!QFile::exists(folder + u"/vault.tesk.bak"_s));
+        QVERIFY(!QFile::exists(folder + u"/vault.tesk.tmp"_s));
 #ifdef Q_OS_UNIX
         QCOMPARE(modeOf(folder), 0700);
-        QCOMPARE(modeOf(folder + "/vault.tesk"), 0600);
+        QCOMPARE(modeOf(folder + u"/vault.tesk"_s), 0600);
 #endif
     }
 
     void backupHoldsThePreviousFile() {
         write(generation('1'));
         // As a file copied in by hand may be; its backup is private all the same.
-        QVERIFY(QFile::setPermissions(file("vault.tesk"),
+        QVERIFY(QFile::setPermissions(file(u"vault.tesk"_s),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         write(generation('2'));
-        QCOMPARE(contents(file("vault.tesk")), generation('2').toJsonBytes());
-        QCOMPARE(contents(file("vault.tesk.bak")), generation('1').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('2').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), generation('1').toJsonBytes());
 #ifdef Q_OS_UNIX
-        QCOMPARE(modeOf(file("vault.tesk.bak")), 0600);
+        QCOMPARE(modeOf(file(u"vault.tesk.bak"_s)), 0600);
 #endif
     }
 
     void rekeyedWriteBacksUpTheNewFile() {
         write(generation('1'));
         write(generation('2'), true);
-        QCOMPARE(contents(file("vault.tesk")), generation('2').toJsonBytes());
-        QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('2').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), generation('2').toJsonBytes());
         write(generation('3'));
-        QCOMPARE(contents(file("vault.tesk")), generation('3').toJsonBytes());
-        QCOMPARE(contents(file("vault.tesk.bak")), generation('2').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('3').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), generation('2').toJsonBytes());
         QCOMPARE(QDir(_dir->path()).entryList(QDir::Files),
-                 QStringList({"vault.tesk", "vault.tesk.bak"}));
+                 QStringList({u"vault.tesk"_s, u"vault.tesk.bak"_s}));
     }
 
     void leftoverTemporaryFileIsReplaced() {
-        put(file("vault.tesk.tmp"), "half a file");
-        QVERIFY(QFile::setPermissions(file("vault.tesk.tmp"),
+        put(file(u"vault.tesk.tmp"_s), "half a file");
+        QVERIFY(QFile::setPermissions(file(u"vault.tesk.tmp"_s),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         write(generation('1'));
-        QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('1').toJsonBytes());
 #ifdef Q_OS_UNIX
-        QCOMPARE(modeOf(file("vault.tesk")), 0600);
+        QCOMPARE(modeOf(file(u"vault.tesk"_s)), 0600);
 #endif
     }
 
@@ -308,9 +309,9 @@ private slots:
         const auto expected = [](char id) {
             return id == '-' ? std::nullopt : std::optional(generation(id).toJsonBytes());
         };
-        QCOMPARE(contents(file("vault.tesk")), expected(vault));
-        QCOMPARE(contents(file("vault.tesk.bak")), expected(backup));
-        QCOMPARE(contents(file("vault.tesk.tmp")), expected(temporary));
+        QCOMPARE(contents(file(u"vault.tesk"_s)), expected(vault));
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), expected(backup));
+        QCOMPARE(contents(file(u"vault.tesk.tmp"_s)), expected(temporary));
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), *expected(vault));
 
         // The next save, too, cut short once its temporary file is written, changes neither file:
@@ -320,23 +321,24 @@ private slots:
                 throw CutShort{};
         });
         QVERIFY_THROWS_EXCEPTION(CutShort, write(generation('3')));
-        QCOMPARE(contents(file("vault.tesk")), expected(vault));
-        QCOMPARE(contents(file("vault.tesk.bak")), expected(backup));
+        QCOMPARE(contents(file(u"vault.tesk"_s)), expected(vault));
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), expected(backup));
     }
 
     void failedTemporaryWriteTouchesNothing() {
         write(generation('0'));
         write(generation('1'));
-        QVERIFY(QDir(_dir->path()).mkdir("vault.tesk.tmp"));
+        QVERIFY(QDir(_dir->path()).mkdir(u"vault.tesk.tmp"_s));
         try {
             write(generation('2'));
             QFAIL("write succeeded without its temporary file");
         } catch (const std::runtime_error &error) {
-            QVERIFY2(QString(error.what()).startsWith("Could not write vault.tesk.tmp: "),
-                     error.what());
+            QVERIFY2(
+                QString::fromUtf8(error.what()).startsWith(u"Could not write vault.tesk.tmp: "_s),
+                error.what());
         }
-        QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
-        QCOMPARE(contents(file("vault.tesk.bak")), generation('0').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('1').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), generation('0').toJsonBytes());
     }
 
     void rekeyThatCannotRenameChangesNothing() {
@@ -345,18 +347,18 @@ private slots:
         // The temporary file vanishes before the rename, which then fails.
         _store->setFaultHook([this](WriteStep reached) {
             if (reached == WriteStep::backupCopied)
-                QVERIFY(QFile::remove(file("vault.tesk.tmp")));
+                QVERIFY(QFile::remove(file(u"vault.tesk.tmp"_s)));
         });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, write(generation('2'), true));
-        QCOMPARE(contents(file("vault.tesk")), generation('1').toJsonBytes());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('1').toJsonBytes());
         // Under the old key again: the vault file's own content.
-        QCOMPARE(contents(file("vault.tesk.bak")), generation('1').toJsonBytes());
-        QVERIFY(!QFile::exists(file("vault.tesk.bak.tmp")));
+        QCOMPARE(contents(file(u"vault.tesk.bak"_s)), generation('1').toJsonBytes());
+        QVERIFY(!QFile::exists(file(u"vault.tesk.bak.tmp"_s)));
     }
 
     void existingLooseFolderBecomesPrivate() {
 #ifdef Q_OS_UNIX
-        const QString folder = _dir->file("sepal");
+        const QString folder = _dir->file(u"sepal"_s);
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(QFile::setPermissions(
             folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
@@ -371,33 +373,33 @@ private slots:
     }
 
     void linkedVaultIsSavedWhereTheLinkPoints() {
-        const QString elsewhere = _dir->file("synced");
+        const QString elsewhere = _dir->file(u"synced"_s);
         QVERIFY(QDir().mkdir(elsewhere));
         write(generation('0'));
-        QVERIFY(QFile::rename(file("vault.tesk"), elsewhere + "/real.tesk"));
+        QVERIFY(QFile::rename(file(u"vault.tesk"_s), elsewhere + u"/real.tesk"_s));
         // A relative link, as `ln -s` makes it.
-        QVERIFY(QFile::link("synced/real.tesk", file("vault.tesk")));
+        QVERIFY(QFile::link(u"synced/real.tesk"_s, file(u"vault.tesk"_s)));
         QCOMPARE(test::awaitTask(_store->read()).toJsonBytes(), generation('0').toJsonBytes());
 
         write(generation('1'));
         write(generation('2'), true);
         write(generation('3'));
-        QVERIFY(QFileInfo(file("vault.tesk")).isSymLink());
-        QCOMPARE(contents(file("vault.tesk")), generation('3').toJsonBytes());
-        QCOMPARE(contents(elsewhere + "/real.tesk"), generation('3').toJsonBytes());
-        QCOMPARE(contents(elsewhere + "/real.tesk.bak"), generation('2').toJsonBytes());
+        QVERIFY(QFileInfo(file(u"vault.tesk"_s)).isSymLink());
+        QCOMPARE(contents(file(u"vault.tesk"_s)), generation('3').toJsonBytes());
+        QCOMPARE(contents(elsewhere + u"/real.tesk"_s), generation('3').toJsonBytes());
+        QCOMPARE(contents(elsewhere + u"/real.tesk.bak"_s), generation('2').toJsonBytes());
         // Nothing was written beside the link.
         QCOMPARE(QDir(_dir->path()).entryList(QDir::Files | QDir::System),
-                 QStringList{"vault.tesk"});
+                 QStringList{u"vault.tesk"_s});
         QCOMPARE(QDir(elsewhere).entryList(QDir::Files),
-                 QStringList({"real.tesk", "real.tesk.bak"}));
+                 QStringList({u"real.tesk"_s, u"real.tesk.bak"_s}));
     }
 
     void loneFileIsSetAsideOnce_data() {
         QTest::addColumn<QString>("name");
-        QTest::newRow("backup") << QStringLiteral("vault.tesk.bak");
+        QTest::newRow("backup") << u"vault.tesk.bak"_s;
         // Left when a sync tool removed the vault file, or by a first save cut short.
-        QTest::newRow("temporary file") << QStringLiteral("vault.tesk.tmp");
+        QTest::newRow("temporary file") << u"vault.tesk.tmp"_s;
     }
 
     void loneFileIsSetAsideOnce() {
@@ -405,14 +407,14 @@ private slots:
         put(file(name), generation('0').toJsonBytes());
         const QDateTime at(QDate(2026, 12, 15), QTime(11, 22, 33));
         const QStringList aside = test::awaitTask(_store->setAsideLoneFiles(at));
-        QCOMPARE(aside, QStringList{file(name + "-20261215-112233")});
+        QCOMPARE(aside, QStringList{file(name + u"-20261215-112233"_s)});
         QCOMPARE(contents(aside.first()), generation('0').toJsonBytes());
         QVERIFY(!QFile::exists(file(name)));
 
         // A second lone file in the same second gets a name of its own.
         put(file(name), generation('1').toJsonBytes());
         QCOMPARE(test::awaitTask(_store->setAsideLoneFiles(at)),
-                 QStringList{file(name + "-20261215-112233-2")});
+                 QStringList{file(name + u"-20261215-112233-2"_s)});
         QCOMPARE(contents(aside.first()), generation('0').toJsonBytes());
 
         // With its vault file a companion is the vault's own and stays.
@@ -426,40 +428,41 @@ private slots:
         QCOMPARE(test::awaitTask(_store->readTouchId()), std::nullopt);
         test::awaitTask(_store->deleteTouchId());
 
-        const QMap<QString, QString> blob{
-            {"sealed", "c2VhbGVk"}, {"masterAt", "2024-05-01T10:00:00"}, {"enclaveKey", "\u00e9"}};
+        const QMap<QString, QString> blob{{u"sealed"_s, u"c2VhbGVk"_s},
+                                          {u"masterAt"_s, u"2024-05-01T10:00:00"_s},
+                                          {u"enclaveKey"_s, u"\u00e9"_s}};
         test::awaitTask(_store->writeTouchId(blob));
-        QCOMPARE(contents(file("touchid.tesk")),
+        QCOMPARE(contents(file(u"touchid.tesk"_s)),
                  QByteArray(
                      R"({"enclaveKey":"é","masterAt":"2024-05-01T10:00:00","sealed":"c2VhbGVk"})"));
-        QVERIFY(!QFile::exists(file("touchid.tesk.tmp")));
+        QVERIFY(!QFile::exists(file(u"touchid.tesk.tmp"_s)));
 #ifdef Q_OS_UNIX
-        QCOMPARE(modeOf(file("touchid.tesk")), 0600);
+        QCOMPARE(modeOf(file(u"touchid.tesk"_s)), 0600);
 #endif
         QCOMPARE(test::awaitTask(_store->readTouchId()), blob);
 
         test::awaitTask(_store->deleteTouchId());
-        QVERIFY(!QFile::exists(file("touchid.tesk")));
+        QVERIFY(!QFile::exists(file(u"touchid.tesk"_s)));
     }
 
     void touchIdFileOfOtherValuesIsRefused() {
-        put(file("touchid.tesk"), R"({"sealed":"x","invalidated":true})");
+        put(file(u"touchid.tesk"_s), R"({"sealed":"x","invalidated":true})");
         QVERIFY_THROWS_EXCEPTION(FormatError, test::awaitTask(_store->readTouchId()));
-        put(file("touchid.tesk"), R"(["sealed"])");
+        put(file(u"touchid.tesk"_s), R"(["sealed"])");
         QVERIFY_THROWS_EXCEPTION(FormatError, test::awaitTask(_store->readTouchId()));
     }
 
     void touchIdWriteDoesNotCreateTheFolder() {
-        VaultStore store([folder = _dir->file("missing")] { return folder; });
+        VaultStore store([folder = _dir->file(u"missing"_s)] { return folder; });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 test::awaitTask(store.writeTouchId({{"sealed", "x"}})));
-        QVERIFY(!QFile::exists(_dir->file("missing")));
+                                 test::awaitTask(store.writeTouchId({{u"sealed"_s, u"x"_s}})));
+        QVERIFY(!QFile::exists(_dir->file(u"missing"_s)));
     }
 
     void defaultFolderIsPerUserAndApplication() {
-        QCoreApplication::setOrganizationName("Lumewright");
-        QCoreApplication::setApplicationName("sepal");
-        QVERIFY2(VaultStore::defaultDirectory().endsWith("/Lumewright/sepal"),
+        QCoreApplication::setOrganizationName(u"Lumewright"_s);
+        QCoreApplication::setApplicationName(u"sepal"_s);
+        QVERIFY2(VaultStore::defaultDirectory().endsWith(u"/Lumewright/sepal"_s),
                  qPrintable(VaultStore::defaultDirectory()));
     }
 
@@ -470,13 +473,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("absolute") << QByteArray("/srv/data") << "/srv/data/Lumewright/sepal";
         QTest::newRow("relative") << QByteArray("data")
-                                  << QDir::homePath() + "/.local/share/Lumewright/sepal";
+                                  << QDir::homePath() + u"/.local/share/Lumewright/sepal"_s;
     }
     void dataHomeMustBeAbsolute() {
         QFETCH(QByteArray, dataHome);
         QFETCH(QString, expected);
-        QCoreApplication::setOrganizationName("Lumewright");
-        QCoreApplication::setApplicationName("sepal");
+        QCoreApplication::setOrganizationName(u"Lumewright"_s);
+        QCoreApplication::setApplicationName(u"sepal"_s);
         const QByteArray before = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dataHome);
         const QString directory = VaultStore::defaultDirectory();
