@@ -7,18 +7,19 @@
 
 using namespace sepal;
 using namespace sepal::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
-const QString tokoPassword = QStringLiteral("Toko-Pass-1");
+const QString master = u"Kebun-Teh-Pagi-27-Hujan"_s;
+const QString tokoPassword = u"Toko-Pass-1"_s;
 
 // An X server of this test's own, on the first free display number.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        _server.start(QStringLiteral("Xvfb"),
-                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        _server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
+                                  u"0"_s, u"640x480x24"_s});
         QByteArray number;
         while (!number.contains('\n') && _server.waitForReadyRead(10000))
             number += _server.readAllStandardOutput();
@@ -34,15 +35,15 @@ public:
     QByteArray xclip(const QStringList &arguments, const QByteArray &input = {}) const {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(_name));
+        environment.insert(u"DISPLAY"_s, QString::fromLatin1(_name));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("xclip"), QStringList{"-selection", "clipboard"} + arguments);
+        process.start(u"xclip"_s, QStringList{u"-selection"_s, u"clipboard"_s} + arguments);
         process.write(input);
         process.closeWriteChannel();
         process.waitForFinished(5000);
         return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
     }
-    QByteArray clipboardText() const { return xclip({"-o"}); }
+    QByteArray clipboardText() const { return xclip({u"-o"_s}); }
 
 private:
     QProcess _server;
@@ -53,10 +54,8 @@ void makeVault(const QString &directory) {
     auto vault = windowController(directory);
     awaitTask(vault->init());
     awaitTask(vault->create(master));
-    awaitTask(vault->upsert(Entry::create({.title = QStringLiteral("Toko"),
-                                           .username = QStringLiteral("budi"),
-                                           .password = tokoPassword},
-                                          vault->now())));
+    awaitTask(vault->upsert(Entry::create(
+        {.title = u"Toko"_s, .username = u"budi"_s, .password = tokoPassword}, vault->now())));
 }
 
 // sepal-cli clip, running while the test looks at the clipboard.
@@ -64,12 +63,12 @@ class ClipRun {
 public:
     ClipRun(const QString &directory, const VirtualDisplay &display, const QStringList &options) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(u"DISPLAY"_s, QString::fromLatin1(display.name()));
+        environment.remove(u"WAYLAND_DISPLAY"_s);
         _process.setProcessEnvironment(environment);
-        _process.start(QStringLiteral(SEPAL_CLI),
-                       QStringList{"--data-dir", directory, "clip", "Toko", "--password-stdin"} +
-                           options);
+        _process.start(QStringLiteral(SEPAL_CLI), QStringList{u"--data-dir"_s, directory, u"clip"_s,
+                                                              u"Toko"_s, u"--password-stdin"_s} +
+                                                      options);
         _process.write((master + u'\n').toUtf8());
         _process.closeWriteChannel();
     }
@@ -108,10 +107,11 @@ private slots:
     // histories, and is gone again after the time asked for.
     void copiesMarkedAndClears() {
         // Long enough for the checks below on a loaded machine.
-        ClipRun clip(_dir.path(), _display, {"--seconds", "4"});
+        ClipRun clip(_dir.path(), _display, {u"--seconds"_s, u"4"_s});
         QVERIFY(clip.waitForOutput("clears in 4 s"));
-        QVERIFY(_display.xclip({"-t", "TARGETS", "-o"}).contains("x-kde-passwordManagerHint"));
-        QVERIFY(_display.xclip({"-t", "x-kde-passwordManagerHint", "-o"}) == "secret");
+        QVERIFY(
+            _display.xclip({u"-t"_s, u"TARGETS"_s, u"-o"_s}).contains("x-kde-passwordManagerHint"));
+        QVERIFY(_display.xclip({u"-t"_s, u"x-kde-passwordManagerHint"_s, u"-o"_s}) == "secret");
         QVERIFY(_display.clipboardText() == tokoPassword.toUtf8());
         QCOMPARE(clip.finish(), 0);
         QVERIFY2(clip.out().contains("Cleared the clipboard."), clip.out().constData());
@@ -120,10 +120,10 @@ private slots:
 
     // What the user copies meanwhile stays on the clipboard.
     void leavesTheUsersCopyAlone() {
-        ClipRun clip(_dir.path(), _display, {"--seconds", "4", "--field", "username"});
+        ClipRun clip(_dir.path(), _display, {u"--seconds"_s, u"4"_s, u"--field"_s, u"username"_s});
         QVERIFY(clip.waitForOutput("clears in 4 s"));
         QCOMPARE(_display.clipboardText(), QByteArray("budi"));
-        _display.xclip({"-i"}, "my own text");
+        _display.xclip({u"-i"_s}, "my own text");
         QCOMPARE(clip.finish(), 0);
         QVERIFY2(clip.out().contains("holds something else now"), clip.out().constData());
         QCOMPARE(_display.clipboardText(), QByteArray("my own text"));
@@ -131,7 +131,7 @@ private slots:
 
     // On a terminal the time left counts down; Ctrl+C clears at once.
     void countdownAndInterrupt() {
-        TerminalRun run(_dir.path(), {"clip", "Toko"}, _display.name());
+        TerminalRun run(_dir.path(), {u"clip"_s, u"Toko"_s}, _display.name());
         QVERIFY(run.waitFor("Master password: "));
         run.type(master.toUtf8() + "\n");
         QVERIFY(run.waitFor("The clipboard clears in 30 s"));

@@ -136,7 +136,7 @@ private slots:
         const qint64 elapsed = clock.elapsed();
         io.restore();
         QCOMPARE(status, exitCode);
-        QVERIFY2(elapsed >= 300, QByteArray::number(elapsed));
+        QVERIFY2(elapsed >= 300, QByteArray::number(elapsed).constData());
         QVERIFY(io.err().contains(
             "No input for a short while: the shell ends and forgets the vault.\n"));
         QCOMPARE(io.out().count('\n'), passwordsPrinted);
@@ -168,7 +168,7 @@ private slots:
         io.restore();
         QCOMPARE(status, 0);
         QCOMPARE(io.out().count('\n'), 3);
-        QVERIFY2(elapsed >= 1200 + 1000, QByteArray::number(elapsed));
+        QVERIFY2(elapsed >= 1200 + 1000, QByteArray::number(elapsed).constData());
         QVERIFY(shell.session.key.empty());
     }
 

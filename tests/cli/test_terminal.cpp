@@ -6,17 +6,18 @@
 
 using namespace sepal;
 using namespace sepal::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString master = QStringLiteral("Kebun-Teh-Pagi-27-Hujan");
+const QString master = u"Kebun-Teh-Pagi-27-Hujan"_s;
 
 void makeVault(const QString &directory) {
     auto vault = windowController(directory);
     awaitTask(vault->init());
     awaitTask(vault->create(master));
     awaitTask(vault->upsert(Entry::create(
-        {.title = "Toko", .username = "budi", .password = "Toko-Pass-1"}, vault->now())));
+        {.title = u"Toko"_s, .username = u"budi"_s, .password = u"Toko-Pass-1"_s}, vault->now())));
 }
 
 } // namespace
@@ -30,7 +31,7 @@ private slots:
     void masterPasswordIsNotEchoed() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"ls"});
+        TerminalRun run(dir.path(), {u"ls"_s});
         QVERIFY(run.waitFor("Master password: "));
         run.type(master.toUtf8() + "\n");
         QCOMPARE(run.finish(), 0);
@@ -44,7 +45,7 @@ private slots:
     void interruptBringsTheEchoBack() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"ls"});
+        TerminalRun run(dir.path(), {u"ls"_s});
         QVERIFY(run.waitFor("Master password: "));
         QVERIFY(!run.echoIsOn());
         run.type("\x03");
@@ -56,7 +57,7 @@ private slots:
     void endOfInputAtThePromptCancels() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"ls"});
+        TerminalRun run(dir.path(), {u"ls"_s});
         QVERIFY(run.waitFor("Master password: "));
         run.type("\x04");
         QCOMPARE(run.finish(), 1);
@@ -69,7 +70,7 @@ private slots:
     void quitBringsTheEchoBack() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"ls"});
+        TerminalRun run(dir.path(), {u"ls"_s});
         QVERIFY(run.waitFor("Master password: "));
         QVERIFY(!run.echoIsOn());
         run.type("\x1c");
@@ -81,7 +82,7 @@ private slots:
     void progressLineKeepsThePrompt() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"ls"});
+        TerminalRun run(dir.path(), {u"ls"_s});
         QVERIFY(run.waitFor("Master password: "));
         // The first Ctrl+D hands over the line typed so far, the second ends the input.
         run.type(master.toUtf8() + "\x04\x04");
@@ -93,7 +94,7 @@ private slots:
     void shellAtATerminal() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"shell"});
+        TerminalRun run(dir.path(), {u"shell"_s});
         QVERIFY(run.waitFor("Master password: "));
         run.type(master.toUtf8() + "\n");
         QVERIFY(run.waitFor("sepal> "));
@@ -114,7 +115,7 @@ private slots:
     void exportRefusesTheTerminal() {
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"export", "-", "--yes"});
+        TerminalRun run(dir.path(), {u"export"_s, u"-"_s, u"--yes"_s});
         QCOMPARE(run.finish(), 2);
         QVERIFY(run.seen().contains("would show every password on the terminal"));
         QVERIFY(!run.seen().contains("Master password"));
@@ -134,7 +135,7 @@ private slots:
         QFETCH(bool, deleted);
         TempVaultDir dir;
         makeVault(dir.path());
-        TerminalRun run(dir.path(), {"rm", "Toko"});
+        TerminalRun run(dir.path(), {u"rm"_s, u"Toko"_s});
         QVERIFY(run.waitFor("Master password: "));
         run.type(master.toUtf8() + "\n");
         QVERIFY(run.waitFor("Delete \"Toko\"? [y/N] "));
@@ -149,14 +150,14 @@ private slots:
     // A new master password is asked for twice; two different answers create nothing.
     void newMasterPasswordIsConfirmed() {
         TempVaultDir dir;
-        TerminalRun run(dir.path(), {"init"});
+        TerminalRun run(dir.path(), {u"init"_s});
         QVERIFY(run.waitFor("New master password: "));
         run.type(master.toUtf8() + "\n");
         QVERIFY(run.waitFor("Repeat the new master password: "));
         run.type(master.toUtf8() + "x\n");
         QCOMPARE(run.finish(), 1);
         QVERIFY(run.seen().contains("the two entries differ"));
-        QVERIFY(!QFile::exists(dir.file("vault.tesk")));
+        QVERIFY(!QFile::exists(dir.file(u"vault.tesk"_s)));
     }
 };
 
