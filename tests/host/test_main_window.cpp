@@ -11,6 +11,8 @@
 using sepal::MainWindow;
 using sepal::test::PaintCounter;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Posts `work` as an ordinary queued call when the window is first exposed.
@@ -60,7 +62,7 @@ private slots:
     void opensTitledAtItsPlace() {
         MainWindow window;
         const QSize first = MainWindow::firstSize(window.screen()->availableSize());
-        QCOMPARE(window.windowTitle(), QStringLiteral("sepal"));
+        QCOMPARE(window.windowTitle(), u"sepal"_s);
         QCOMPARE(window.pos(), QPoint(10, 10));
         QCOMPARE(window.size(), first);
         QVERIFY(!window.isVisible());
@@ -91,12 +93,12 @@ private slots:
     void tellsOfItsFirstFrameAheadOfWaitingWork() {
         MainWindow window;
         QStringList order;
-        connect(&window, &MainWindow::firstFrameShown, &window, [&] { order << "frame"; });
+        connect(&window, &MainWindow::firstFrameShown, &window, [&] { order << u"frame"_s; });
         window.showAfterFirstFrame();
         QVERIFY(!window.windowHandle()->isExposed());
-        PostAtExpose waiting(window.windowHandle(), [&] { order << "waiting"; });
+        PostAtExpose waiting(window.windowHandle(), [&] { order << u"waiting"_s; });
         QTRY_COMPARE(order.size(), 2);
-        QCOMPARE(order, QStringList({"frame", "waiting"}));
+        QCOMPARE(order, QStringList({u"frame"_s, u"waiting"_s}));
     }
 
     // Smaller than this the home screen's panes would be cut.

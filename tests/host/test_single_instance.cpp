@@ -106,8 +106,9 @@ private slots:
     }
 
     void aHolderThatNeverAnswersIsReported() {
-        const int lock = ::open(QFile::encodeName(_socketPath + QStringLiteral(".lock")),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int lock =
+            ::open(QFile::encodeName(_socketPath + QStringLiteral(".lock")).constData(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(lock >= 0);
         QVERIFY(::flock(lock, LOCK_EX) == 0);
         leaveStaleSocket(_socketPath);

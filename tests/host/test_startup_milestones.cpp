@@ -106,10 +106,17 @@ private slots:
         QTest::addColumn<bool>("screenFirst");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("locked vault")
-            << true << false << QStringList{"frame", "shown:locked", "drawn"};
-        QTest::newRow("no vault") << false << false << QStringList{"frame", "shown:setup", "drawn"};
+            << true << false
+            << QStringList{QStringLiteral("frame"), QStringLiteral("shown:locked"),
+                           QStringLiteral("drawn")};
+        QTest::newRow("no vault") << false << false
+                                  << QStringList{QStringLiteral("frame"),
+                                                 QStringLiteral("shown:setup"),
+                                                 QStringLiteral("drawn")};
         QTest::newRow("screen chosen before the first frame")
-            << true << true << QStringList{"shown:locked", "frame", "drawn"};
+            << true << true
+            << QStringList{QStringLiteral("shown:locked"), QStringLiteral("frame"),
+                           QStringLiteral("drawn")};
     }
 
     // The first screen counts as drawn only once it has been painted, after the first frame.
