@@ -270,7 +270,8 @@ private slots:
             auto *widget = qobject_cast<QWidget *>(node.object);
             if (widget && (widget->focusPolicy() & Qt::TabFocus) &&
                 (node.role == QAccessible::Client || node.role == QAccessible::NoRole))
-                unnamed.append(QStringLiteral("filler ") + widget->metaObject()->className());
+                unnamed.append(QStringLiteral("filler ") +
+                               QString::fromLatin1(widget->metaObject()->className()));
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         for (const QString &control : expected)

@@ -137,7 +137,8 @@ private slots:
                  QStringLiteral("Catatan kosong"));
         QCOMPARE(p.detail->findChild<EntryAvatar *>()->letter(), QStringLiteral("C"));
         QVERIFY(!p.visible(QStringLiteral("domain")));
-        for (const QString row : {"usernameRow", "passwordRow", "websiteRow"})
+        for (const QString &row : {QStringLiteral("usernameRow"), QStringLiteral("passwordRow"),
+                                   QStringLiteral("websiteRow")})
             QVERIFY2(!p.visible(row), qPrintable(row));
         QVERIFY(!p.visible(QStringLiteral("notesSection")));
         QVERIFY(!p.visible(QStringLiteral("historySection")));
@@ -190,7 +191,9 @@ private slots:
         QVERIFY(label);
         QCOMPARE(label->text(), domain);
         QCOMPARE(label->toolTip(), domain);
-        for (const QString name : {"favorite", "edit", "delete", "copyUsername", "copyPassword"}) {
+        for (const QString &name :
+             {QStringLiteral("favorite"), QStringLiteral("edit"), QStringLiteral("delete"),
+              QStringLiteral("copyUsername"), QStringLiteral("copyPassword")}) {
             auto *button = p.part<QWidget>(name);
             QVERIFY2(button && button->isVisible(), qPrintable(name));
             const QRect inPane(button->mapTo(p.detail, QPoint()), button->size());
@@ -222,7 +225,8 @@ private slots:
         QFETCH(QList<int>, rows);
         Pane p;
         p.show(p.make(QStringLiteral("BCA"), username, password, url));
-        const QStringList names{"usernameRow", "passwordRow", "websiteRow"};
+        const QStringList names{QStringLiteral("usernameRow"), QStringLiteral("passwordRow"),
+                                QStringLiteral("websiteRow")};
         for (int i = 0; i < names.size(); ++i) {
             auto *row = p.part<FieldRow>(names[i]);
             QCOMPARE(row->isVisibleTo(p.detail), rows[i] > 0);
@@ -402,7 +406,8 @@ private slots:
         p.show(flagged);
         auto *flow = p.part<PillFlow>(QStringLiteral("issues"));
         QCOMPARE(flow->labels(),
-                 (QStringList{"Lemah", "Dipakai ulang", "Lebih dari 1 tahun", "Bocor"}));
+                 (QStringList{QStringLiteral("Lemah"), QStringLiteral("Dipakai ulang"),
+                              QStringLiteral("Lebih dari 1 tahun"), QStringLiteral("Bocor")}));
         const AppColors colors = AppColors::of(p.detail);
         const auto pills = flow->findChildren<Pill *>();
         QCOMPARE(pills.size(), 4);

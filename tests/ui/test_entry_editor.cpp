@@ -102,8 +102,9 @@ private slots:
                                          {"username", "nama@email.com"},
                                          {"password", ""},
                                          {"url", "https://"}}) {
-            QCOMPARE(e.field(name)->text(), QString());
-            QCOMPARE(e.field(name)->lineEdit()->placeholderText(), QString::fromUtf8(hint));
+            QCOMPARE(e.field(QLatin1String(name))->text(), QString());
+            QCOMPARE(e.field(QLatin1String(name))->lineEdit()->placeholderText(),
+                     QString::fromUtf8(hint));
         }
         QVERIFY(e.field(QStringLiteral("password"))->isObscured());
         QCOMPARE(e.field(QStringLiteral("password"))->lineEdit()->font().families().value(0),

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace sepal;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -26,8 +27,8 @@ QList<Entry> entriesOf(const QStringList &specs, int fillers = 0) {
     }
     for (int i = 0; i < fillers; ++i) {
         Entry entry;
-        entry.id = QStringLiteral("f%1").arg(i);
-        entry.title = QStringLiteral("Zz %1").arg(i, 5, 10, QChar(u'0'));
+        entry.id = u"f%1"_s.arg(i);
+        entry.title = u"Zz %1"_s.arg(i, 5, 10, QChar(u'0'));
         entries.append(entry);
     }
     return entries;
@@ -45,12 +46,12 @@ constexpr int tileWidth = 320;
 // One tile as the list paints it, on the list's background.
 QImage tileOf(const QString &title, bool favorite, bool twoFactor) {
     Entry entry;
-    entry.id = QStringLiteral("a");
+    entry.id = u"a"_s;
     entry.title = title;
-    entry.username = QStringLiteral("ana");
+    entry.username = u"ana"_s;
     entry.favorite = favorite;
     if (twoFactor)
-        entry.totp = QStringLiteral("otpauth://totp/Example?secret=JBSWY3DPEHPK3PXP");
+        entry.totp = u"otpauth://totp/Example?secret=JBSWY3DPEHPK3PXP"_s;
     EntryListModel model;
     model.setEntries({entry});
     QImage image(tileWidth, EntryTileDelegate::tileHeight, QImage::Format_ARGB32);
@@ -83,8 +84,7 @@ bool columnsBlank(const QImage &image, int from, int to) {
     return true;
 }
 
-const QStringList before = {QStringLiteral("a:Alpha:ana"), QStringLiteral("b:Beta:bea"),
-                            QStringLiteral("c:Gamma:gia")};
+const QStringList before = {u"a:Alpha:ana"_s, u"b:Beta:bea"_s, u"c:Gamma:gia"_s};
 
 } // namespace
 
@@ -104,20 +104,24 @@ private slots:
         // The query is "ma": only Gamma holds it before the change.
         const Change changes[] = {
             {"renamed into the search",
-             {"a:Alpha:ana", "b:Bema:bea", "c:Gamma:gia"},
-             {"Bema", "Gamma"}},
-            {"renamed out of the search", {"a:Alpha:ana", "b:Beta:bea", "c:Delta:gia"}, {}},
+             {u"a:Alpha:ana"_s, u"b:Bema:bea"_s, u"c:Gamma:gia"_s},
+             {u"Bema"_s, u"Gamma"_s}},
+            {"renamed out of the search",
+             {u"a:Alpha:ana"_s, u"b:Beta:bea"_s, u"c:Delta:gia"_s},
+             {}},
             {"username changed into the search",
-             {"a:Alpha:ana", "b:Beta:mara", "c:Gamma:gia"},
-             {"Beta", "Gamma"}},
-            {"added", {"a:Alpha:ana", "b:Beta:bea", "c:Gamma:gia", "d:Magma"}, {"Gamma", "Magma"}},
-            {"removed", {"a:Alpha:ana", "b:Beta:bea"}, {}},
+             {u"a:Alpha:ana"_s, u"b:Beta:mara"_s, u"c:Gamma:gia"_s},
+             {u"Beta"_s, u"Gamma"_s}},
+            {"added",
+             {u"a:Alpha:ana"_s, u"b:Beta:bea"_s, u"c:Gamma:gia"_s, u"d:Magma"_s},
+             {u"Gamma"_s, u"Magma"_s}},
+            {"removed", {u"a:Alpha:ana"_s, u"b:Beta:bea"_s}, {}},
             {"moved to the end by a rename",
-             {"b:Beta:bea", "c:Gamma:gia", "a:Zuma:ana"},
-             {"Gamma", "Zuma"}},
+             {u"b:Beta:bea"_s, u"c:Gamma:gia"_s, u"a:Zuma:ana"_s},
+             {u"Gamma"_s, u"Zuma"_s}},
             {"replaced by another entry of the same place",
-             {"a:Alpha:ana", "x:Beta:bea", "c:Gamma:gia"},
-             {"Gamma"}},
+             {u"a:Alpha:ana"_s, u"x:Beta:bea"_s, u"c:Gamma:gia"_s},
+             {u"Gamma"_s}},
         };
         // A large vault's search texts are made on a worker.
         const std::pair<const char *, int> sizes[] = {
@@ -137,15 +141,15 @@ private slots:
         QFETCH(QStringList, expected);
         EntryListModel model;
         model.setEntries(entriesOf(before, fillers));
-        if (when.startsWith(QStringLiteral("searching"))) {
-            model.setFilter(false, QStringLiteral("MA"));
-            QCOMPARE(shownTitles(model), QStringList{QStringLiteral("Gamma")});
-        } else if (when.startsWith(QStringLiteral("searched"))) {
-            model.setFilter(false, QStringLiteral("ma"));
+        if (when.startsWith(u"searching"_s)) {
+            model.setFilter(false, u"MA"_s);
+            QCOMPARE(shownTitles(model), QStringList{u"Gamma"_s});
+        } else if (when.startsWith(u"searched"_s)) {
+            model.setFilter(false, u"ma"_s);
             model.setFilter(false, QString());
         }
         model.setEntries(entriesOf(after, fillers));
-        model.setFilter(false, QStringLiteral(" Ma "));
+        model.setFilter(false, u" Ma "_s);
         QTRY_COMPARE(shownTitles(model), expected);
         // Without the search the whole vault shows again.
         model.setFilter(false, QString());
@@ -160,7 +164,7 @@ private slots:
 
     void aTwoFactorSecretMarksTheTile() {
         QFETCH(bool, favorite);
-        const QString shortTitle = QStringLiteral("Bank");
+        const QString shortTitle = u"Bank"_s;
         // The mark: what a secret adds to a tile whose short title stays as it was.
         const QList<int> mark = differingColumns(tileOf(shortTitle, favorite, false),
                                                  tileOf(shortTitle, favorite, true));

@@ -232,23 +232,26 @@ private slots:
                    vault.make(QStringLiteral("Zeta"), QStringLiteral("abc"))});
         Shown shown(*vault.controller);
 
-        QCOMPARE(shown.column(Qt::DisplayRole), (QStringList{"Bank", "Zeta", "Kopi", "Mail"}));
+        QCOMPARE(shown.column(Qt::DisplayRole),
+                 (QStringList{QStringLiteral("Bank"), QStringLiteral("Zeta"),
+                              QStringLiteral("Kopi"), QStringLiteral("Mail")}));
         QCOMPARE(shown.column(usernameRole).first(), QStringLiteral("bank@mail.example"));
         QCOMPARE(shown.pills(),
-                 (QList<QStringList>{{"Lemah", "Dipakai ulang", "Lebih dari 1 tahun"},
-                                     {"Lemah", "Dipakai ulang"},
-                                     {"Lebih dari 1 tahun"},
-                                     {"Bocor"}}));
+                 (QList<QStringList>{{QStringLiteral("Lemah"), QStringLiteral("Dipakai ulang"),
+                                      QStringLiteral("Lebih dari 1 tahun")},
+                                     {QStringLiteral("Lemah"), QStringLiteral("Dipakai ulang")},
+                                     {QStringLiteral("Lebih dari 1 tahun")},
+                                     {QStringLiteral("Bocor")}}));
         QCOMPARE(shown.view->flaggedHeading()->text(), QStringLiteral("Perlu diperbaiki (4)"));
         QVERIFY(shown.view->flaggedList()->isVisible());
         QVERIFY(!shown.view->allGoodRow()->isVisible());
         QVERIFY(!shown.view->noPasswordsText()->isVisible());
 
         const QList<std::tuple<Issue, QString, QColor>> cards{
-            {Issue::weak, "2", colors.danger},
-            {Issue::reused, "2", colors.danger},
-            {Issue::old, "2", colors.warning},
-            {Issue::breached, "1", colors.danger}};
+            {Issue::weak, QStringLiteral("2"), colors.danger},
+            {Issue::reused, QStringLiteral("2"), colors.danger},
+            {Issue::old, QStringLiteral("2"), colors.warning},
+            {Issue::breached, QStringLiteral("1"), colors.danger}};
         for (const auto &[issue, count, color] : cards) {
             QCOMPARE(shown.view->statCount(issue)->text(), count);
             QCOMPARE(shown.view->statCount(issue)->color(), color);
@@ -275,8 +278,9 @@ private slots:
         Shown shown(*vault.controller);
         QVERIFY(shown.view->allGoodRow()->isVisible());
         QCOMPARE(spokenScore(shown.view), QStringLiteral("Skor kesehatan 100 dari 100"));
-        QCoro::waitFor(vault.controller->upsert(vault.make(QStringLiteral("Wifi"), "12345678")));
-        QCOMPARE(shown.column(Qt::DisplayRole), QStringList{"Wifi"});
+        QCoro::waitFor(vault.controller->upsert(
+            vault.make(QStringLiteral("Wifi"), QStringLiteral("12345678"))));
+        QCOMPARE(shown.column(Qt::DisplayRole), QStringList{QStringLiteral("Wifi")});
         QCOMPARE(shown.view->scoreText(), QStringLiteral("70"));
         QCOMPARE(spokenScore(shown.view), QStringLiteral("Skor kesehatan 70 dari 100"));
         QVERIFY(!shown.view->allGoodRow()->isVisible());
@@ -337,9 +341,11 @@ private slots:
         QTest::qWait(20);
 
         QCOMPARE(recorder.labels,
-                 (QStringList{"Cek kebocoran", "Memeriksa… [busy]", "Memeriksa 1/5 [busy]",
-                              "Memeriksa 2/5 [busy]", "Memeriksa 3/5 [busy]",
-                              "Memeriksa 4/5 [busy]", "Memeriksa 5/5 [busy]", "Cek kebocoran"}));
+                 (QStringList{
+                     QStringLiteral("Cek kebocoran"), QStringLiteral("Memeriksa… [busy]"),
+                     QStringLiteral("Memeriksa 1/5 [busy]"), QStringLiteral("Memeriksa 2/5 [busy]"),
+                     QStringLiteral("Memeriksa 3/5 [busy]"), QStringLiteral("Memeriksa 4/5 [busy]"),
+                     QStringLiteral("Memeriksa 5/5 [busy]"), QStringLiteral("Cek kebocoran")}));
         QCOMPARE(vault.server.requests().size(), 5);
         QCOMPARE(shown.view->statCount(Issue::breached)->text(), QStringLiteral("2"));
         QCOMPARE(shown.column(Qt::DisplayRole).size(), 2);

@@ -290,7 +290,9 @@ private slots:
                              QStringLiteral(" Beta disalin · dihapus dalam 30 detik"));
         } else {
             const QString name = effect.mid(QStringLiteral("section ").size());
-            const QStringList names{"all", "favorites", "health", "generator", "security"};
+            const QStringList names{QStringLiteral("all"), QStringLiteral("favorites"),
+                                    QStringLiteral("health"), QStringLiteral("generator"),
+                                    QStringLiteral("security")};
             QCOMPARE(int(h.home()->section()), int(names.indexOf(name)));
             QCOMPARE(h.home()->toolView() == nullptr, names.indexOf(name) < 2);
         }

@@ -238,8 +238,10 @@ private slots:
                  QStringLiteral("File passwords.csv berisi semua password dalam teks biasa, tanpa "
                                 "enkripsi. Hapus sekarang."));
         QVERIFY(h.inStage(QStringLiteral("deleteCsv")));
-        QCOMPARE(h.titles(), QStringList({"Alpha", "Mid", "Zeta"}));
-        QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
+        QCOMPARE(h.titles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Mid"),
+                                          QStringLiteral("Zeta")}));
+        QCOMPARE(h.storedTitles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Mid"),
+                                                QStringLiteral("Zeta")}));
     }
 
     // Each stage replaces the buttons; the keyboard follows to the new stage's main button.
@@ -256,7 +258,8 @@ private slots:
         QTRY_VERIFY(h.inStage(QStringLiteral("import")));
         enter();
         QTRY_VERIFY(h.inStage(QStringLiteral("finish")));
-        QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
+        QCOMPARE(h.storedTitles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Mid"),
+                                                QStringLiteral("Zeta")}));
         enter();
         QTRY_VERIFY(!h.importDialog());
     }
@@ -331,7 +334,8 @@ private slots:
         press(h.part<AppButton>(QStringLiteral("cancel")));
         QTRY_VERIFY(h.closed);
         QTRY_VERIFY(fileBytes(h.controller().store().vaultPath()) != before);
-        QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
+        QCOMPARE(h.storedTitles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Mid"),
+                                                QStringLiteral("Zeta")}));
     }
 
     void failedSaveShowsAnErrorAndARetryAddsNothingTwice() {
@@ -348,7 +352,8 @@ private slots:
         h.repairSaves();
         h.importAll();
         QCOMPARE(h.text(QStringLiteral("doneTitle")), QStringLiteral("3 login diimpor"));
-        QCOMPARE(h.storedTitles(), QStringList({"Alpha", "Mid", "Zeta"}));
+        QCOMPARE(h.storedTitles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Mid"),
+                                                QStringLiteral("Zeta")}));
     }
 
     void largeExportIsReadOffTheUiThread() {

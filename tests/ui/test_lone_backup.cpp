@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(vault.controller->setAsideFiles().size(), 1);
         const QString aside = vault.controller->setAsideFiles().first();
         QVERIFY(QFile::exists(aside));
-        QCOMPARE(asideSentence(shell), prefix + aside + '.');
+        QCOMPARE(asideSentence(shell), prefix + aside + u'.');
     }
 
     void setupWithoutABackupSaysNothingOfIt() {

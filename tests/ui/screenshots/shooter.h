@@ -51,8 +51,10 @@ public:
 
     // Writes the picture as it is this instant (a busy state that would end while settling).
     void saveNow(QWidget *widget, const QString &name) {
-        const QString theme = _brightness == Brightness::dark ? "dark" : "light";
-        const QString path = QDir(_directory).filePath(name + "-" + theme + ".png");
+        const QString theme =
+            _brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString path =
+            QDir(_directory).filePath(name + QStringLiteral("-") + theme + QStringLiteral(".png"));
         widget->grab().save(path);
         qInfo("%s", qPrintable(path));
     }
