@@ -41,7 +41,9 @@ void throughShell(benchmark::State &state) {
             input += "add -q --no-password --title 'Baru " + QByteArray::number(i) + "'\n";
         const ChildRun shell =
             runChild(QStringLiteral(SEPAL_CLI_PROGRAM),
-                     {"--data-dir", path, "shell", "--password-stdin"}, {}, {}, 600'000, input);
+                     {QStringLiteral("--data-dir"), path, QStringLiteral("shell"),
+                      QStringLiteral("--password-stdin")},
+                     {}, {}, 600'000, input);
         if (shell.exitCode != 0)
             state.SkipWithError("sepal-cli shell failed");
         state.SetIterationTime(shell.time.wallMs / 1000);
@@ -56,11 +58,12 @@ void separateCalls(benchmark::State &state) {
         const QString path = freshVault(directory);
         Sample total;
         for (int i = 0; i < separateAdds; ++i) {
-            const ChildRun add =
-                runChild(QStringLiteral(SEPAL_CLI_PROGRAM),
-                         {"--data-dir", path, "add", "-q", "--no-password", "--title",
-                          QStringLiteral("Baru %1").arg(i), "--password-stdin"},
-                         {}, {}, 60'000, masterLine());
+            const ChildRun add = runChild(
+                QStringLiteral(SEPAL_CLI_PROGRAM),
+                {QStringLiteral("--data-dir"), path, QStringLiteral("add"), QStringLiteral("-q"),
+                 QStringLiteral("--no-password"), QStringLiteral("--title"),
+                 QStringLiteral("Baru %1").arg(i), QStringLiteral("--password-stdin")},
+                {}, {}, 60'000, masterLine());
             if (add.exitCode != 0)
                 state.SkipWithError("sepal-cli add failed");
             figures.add(QStringLiteral("one separate add, whole process"), add.time);

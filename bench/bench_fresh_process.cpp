@@ -125,7 +125,9 @@ struct KeePassDatabase {
                 path, realisticPassword(), keepassXml(realisticEntries(mediumVault)),
                 {quint64(kdf.memoryKiB) * 1024, quint64(kdf.iterations), quint32(kdf.parallelism)}))
             return;
-        const ChildRun info = runChild(program, {"db-info", "-q", path}, {}, {}, 60'000, password);
+        const ChildRun info =
+            runChild(program, {QStringLiteral("db-info"), QStringLiteral("-q"), path}, {}, {},
+                     60'000, password);
         for (const QByteArray &line : info.output.split('\n')) {
             if (line.startsWith("KDF:"))
                 kdfReport = QString::fromUtf8(line.mid(4).trimmed());
@@ -152,14 +154,17 @@ void againstKeePassXC(benchmark::State &state) {
     }
     int added = 0;
     for (auto _ : state) {
-        const ChildRun listed = runChild(database.program, {"ls", "-q", database.path}, {}, {},
-                                         60'000, database.password);
+        const ChildRun listed =
+            runChild(database.program, {QStringLiteral("ls"), QStringLiteral("-q"), database.path},
+                     {}, {}, 60'000, database.password);
         const ChildRun open = run(state, QStringLiteral(OPEN_VAULT_PROGRAM),
                                   {QStringLiteral("open"), vault().directory.path()});
-        const ChildRun keepassAdd = runChild(database.program,
-                                             {"add", "-q", "-u", "budi@mail.example", database.path,
-                                              QStringLiteral("Tambahan %1").arg(++added)},
-                                             {}, {}, 60'000, database.password);
+        const ChildRun keepassAdd =
+            runChild(database.program,
+                     {QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-u"),
+                      QStringLiteral("budi@mail.example"), database.path,
+                      QStringLiteral("Tambahan %1").arg(++added)},
+                     {}, {}, 60'000, database.password);
         const ChildRun sepalAdd = run(state, QStringLiteral(OPEN_VAULT_PROGRAM),
                                       {QStringLiteral("add"), vault().directory.path()});
         if (listed.exitCode != 0 || keepassAdd.exitCode != 0) {

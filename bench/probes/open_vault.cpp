@@ -29,7 +29,9 @@ int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const QString mode = arguments.value(1);
-    if (arguments.size() != 3 || !QStringList{"open", "save", "add"}.contains(mode)) {
+    if (arguments.size() != 3 ||
+        !QStringList{QStringLiteral("open"), QStringLiteral("save"), QStringLiteral("add")}
+             .contains(mode)) {
         std::fputs("usage: open_vault <open|save|add> <directory>\n", stderr);
         return 2;
     }
