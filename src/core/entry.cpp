@@ -14,6 +14,7 @@ namespace sepal {
 Entry Entry::create(const EntryFields &fields, DateTime now) {
     Entry entry;
     entry.id = newEntryId();
+    entry.favorite = fields.favorite;
     entry.title = fields.title;
     entry.username = fields.username;
     entry.password = fields.password;
@@ -22,6 +23,16 @@ Entry Entry::create(const EntryFields &fields, DateTime now) {
     entry.totp = fields.totp;
     entry.createdAt = entry.updatedAt = entry.passwordChangedAt = now;
     return entry;
+}
+
+EntryChanges EntryChanges::allOf(const EntryFields &fields) {
+    return {.favorite = fields.favorite,
+            .title = fields.title,
+            .username = fields.username,
+            .password = fields.password,
+            .url = fields.url,
+            .notes = fields.notes,
+            .totp = fields.totp};
 }
 
 Entry Entry::edit(const EntryChanges &changes, DateTime now) const {

@@ -17,6 +17,17 @@ struct PasswordHistory {
     bool operator==(const PasswordHistory &) const = default;
 };
 
+// What a new entry starts with.
+struct EntryFields {
+    bool favorite = false;
+    QString title = {};
+    QString username = {};
+    QString password = {};
+    QString url = {};
+    QString notes = {};
+    QString totp = {};
+};
+
 // What an edit changes; fields left empty keep their value.
 struct EntryChanges {
     std::optional<bool> favorite = std::nullopt;
@@ -27,16 +38,9 @@ struct EntryChanges {
     std::optional<QString> notes = std::nullopt;
     // An otpauth URI as `Entry::totp` keeps it; empty removes the secret.
     std::optional<QString> totp = std::nullopt;
-};
 
-// What a new entry starts with.
-struct EntryFields {
-    QString title = {};
-    QString username = {};
-    QString password = {};
-    QString url = {};
-    QString notes = {};
-    QString totp = {};
+    // Every field set to its value in `fields`: the edit of a form that shows them all.
+    static EntryChanges allOf(const EntryFields &fields);
 };
 
 struct Entry {

@@ -249,6 +249,25 @@ private slots:
         QVERIFY(!renamed.edit({.favorite = false}, renamed.updatedAt).favorite);
     }
 
+    // The editor builds one set of fields: a new entry is made of them, an edit sets every one.
+    void editWithAllOfTheFieldsSetsWhatCreateSets() {
+        const EntryFields fields{.favorite = true,
+                                 .title = QStringLiteral("Kantor"),
+                                 .username = QStringLiteral("dewi"),
+                                 .password = QStringLiteral("Baru-99"),
+                                 .url = QStringLiteral("https://kantor.example"),
+                                 .notes = QStringLiteral("lantai 3"),
+                                 .totp = QStringLiteral("otpauth://totp/Kantor?secret=JBSWY3DP")};
+        const DateTime now = at("2024-02-01T00:00:00.000");
+        const Entry created = Entry::create(fields, now);
+        Entry edited = sample().edit(EntryChanges::allOf(fields), now);
+        // Identity, creation and history stay the edited entry's own.
+        edited.id = created.id;
+        edited.createdAt = created.createdAt;
+        edited.history.clear();
+        QVERIFY(edited == created);
+    }
+
     // A second factor is not a password: setting or removing it keeps the password's history,
     // change time and breach count.
     void editOfTotpIsNoPasswordChange() {

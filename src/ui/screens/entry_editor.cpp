@@ -209,32 +209,15 @@ private:
     void save() {
         if (!isValid() || _dialog->isClosing())
             return;
-        const QString title = _title->text().trimmed();
-        const QString username = _username->text().trimmed();
-        const QString password = _password->text();
-        const QString url = _url->text().trimmed();
-        const QString notes = _notes->text();
-        const QString totp = this->totp().value_or(QString());
-        Entry result;
-        if (_entry) {
-            result = _entry->edit({.favorite = _favorite,
-                                   .title = title,
-                                   .username = username,
-                                   .password = password,
-                                   .url = url,
-                                   .notes = notes,
-                                   .totp = totp},
-                                  _clock());
-        } else {
-            result = Entry::create({.title = title,
-                                    .username = username,
-                                    .password = password,
-                                    .url = url,
-                                    .notes = notes,
-                                    .totp = totp},
-                                   _clock());
-            result.favorite = _favorite;
-        }
+        const EntryFields fields{.favorite = _favorite,
+                                 .title = _title->text().trimmed(),
+                                 .username = _username->text().trimmed(),
+                                 .password = _password->text(),
+                                 .url = _url->text().trimmed(),
+                                 .notes = _notes->text(),
+                                 .totp = totp().value_or(QString())};
+        const Entry result = _entry ? _entry->edit(EntryChanges::allOf(fields), _clock())
+                                    : Entry::create(fields, _clock());
         _dialog->finish(QVariant::fromValue(result));
     }
 
