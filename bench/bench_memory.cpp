@@ -87,8 +87,15 @@ void lockUnlockCycles(benchmark::State &state) {
         test::awaitTask(controller->unlock(realisticPassword()));
         spinEventLoop(AppShell::crossFadeMs + 400);
         const double unlocked = statusMiB("VmRSS");
+        // Measured once the lock is over: its fade ended and the home screen, which holds the
+        // list's texts to the end, deleted. On a busy machine a fixed wait may end before that.
+        bool faded = false;
+        const QMetaObject::Connection gone =
+            QObject::connect(&shell, &AppShell::memoryFreed, [&faded] { faded = true; });
         controller->lock();
-        spinEventLoop(AppShell::crossFadeMs + 600);
+        spinEventLoop(10'000, [&faded] { return faded; });
+        QObject::disconnect(gone);
+        spinEventLoop(600);
         Cycle cycle{.unlocked = unlocked, .locked = statusMiB("VmRSS")};
         if (cycles.size() > 1 && cycle.locked > lowestLocked + 2) {
             QThreadPool::globalInstance()->waitForDone();
