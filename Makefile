@@ -23,7 +23,8 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	cmake --preset release -B build-release
 	cmake --build build-release -j $(JOBS) --target benchmarks
 	@bench/run-all build-release
