@@ -89,6 +89,20 @@ pid_t spawn(const QString &program, const QStringList &arguments, const QStringL
     return pid;
 }
 
+// The highest resident size of the running child's memory, from /proc (0 once it is gone).
+// Its rusage cannot tell: a child started by posix_spawn shares this process's memory until
+// its exec, and the kernel keeps that memory's peak as the child's.
+double peakResidentMiB(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
 } // namespace
 
 ChildRun runChild(const QString &program, const QStringList &arguments,
@@ -112,7 +126,9 @@ ChildRun runChild(const QString &program, const QStringList &arguments,
     pollfd watched{readEnd, POLLIN, 0};
     char buffer[4096];
     while (true) {
-        const int ready = poll(&watched, 1, 50);
+        // Often enough that the peak read last lies a few milliseconds before the end.
+        const int ready = poll(&watched, 1, 5);
+        run.peakMiB = std::max(run.peakMiB, peakResidentMiB(pid));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready > 0) {
@@ -142,7 +158,6 @@ ChildRun runChild(const QString &program, const QStringList &arguments,
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.time = {elapsedMs(), cpuMsOf(usage)};
-    run.peakMiB = double(usage.ru_maxrss) / 1024;
     run.exitCode = killed && unseen == 0 ? 0 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

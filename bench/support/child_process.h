@@ -15,7 +15,7 @@ namespace sepal::bench {
 struct ChildRun {
     Sample time;
     int exitCode = -1;
-    // The child's highest resident size.
+    // The child's highest resident size, as last read while it ran.
     double peakMiB = 0;
     QByteArray output;
     // For each marker asked for, when it first showed in the output (ms after the start), or -1.
