@@ -7,6 +7,10 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #else
 #include <QFile>
 #include <QScopeGuard>
@@ -49,37 +53,42 @@ std::shared_ptr<VaultLock> VaultLock::tryAcquire(const QString &directory,
 
 namespace {
 
-[[noreturn]] void fail(DWORD code) {
-    throw VaultLockError(std::error_code(int(code), std::system_category()), couldNotLock);
+// The reasons are errno values, as on POSIX, so that the screens can name them.
+[[noreturn]] void fail(std::errc code) {
+    throw VaultLockError(std::make_error_code(code), couldNotLock);
 }
 
 } // namespace
 
-std::shared_ptr<VaultLock> VaultLock::_open(const QString &path, const files::Disk &) {
-    HANDLE handle = ::CreateFileW(path.toStdWString().c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        fail(::GetLastError());
+// Opened through the C runtime, so that tests can stand in a disk that refuses it; a folder in
+// the lock file's place would be refused there only as a lack of rights.
+std::shared_ptr<VaultLock> VaultLock::_open(const QString &path, const files::Disk &disk) {
+    const DWORD attributes = ::GetFileAttributesW(path.toStdWString().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        fail(std::errc::is_a_directory);
+    const int handle =
+        disk.open(path, _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (handle < 0)
+        throw VaultLockError(std::error_code(errno, std::generic_category()), couldNotLock);
     OVERLAPPED whole{};
-    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                      &whole)) {
+    if (!::LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(handle)),
+                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
         const DWORD code = ::GetLastError();
-        ::CloseHandle(handle);
+        ::_close(handle);
         if (code == ERROR_LOCK_VIOLATION)
             return nullptr;
-        fail(code);
+        fail(std::errc::no_lock_available);
     }
-    return std::make_shared<VaultLock>(OpenedHere(), reinterpret_cast<qintptr>(handle), path);
+    return std::make_shared<VaultLock>(OpenedHere(), handle, path);
 }
 
-// The handle is opened without sharing deletion, so the file cannot go while it is held.
+// The C runtime opens without sharing deletion, so the file cannot go while it is held.
 VaultLock::Check VaultLock::recheck(const files::Disk &) {
     return Check::held;
 }
 
 VaultLock::~VaultLock() {
-    ::CloseHandle(reinterpret_cast<HANDLE>(_handle));
+    ::_close(int(_handle));
 }
 
 #else

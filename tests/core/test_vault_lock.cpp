@@ -189,13 +189,14 @@ private slots:
             << replaceLockFile(
                    [](const QString &lock, const QString &) { return QDir().mkdir(lock); })
             << EISDIR;
+#ifndef Q_OS_WIN
+        // On Windows QFile::link makes a shortcut, which is a plain file; the lock there never
+        // changes the file it opens, so a second name of another file does no harm.
         QTest::newRow("lock file is a link")
             << replaceLockFile([](const QString &lock, const QString &foreign) {
                    return QFile::link(foreign, lock);
                })
             << ELOOP;
-#ifndef Q_OS_WIN
-        // Hard links and pipes are POSIX's; a Windows folder has neither.
         QTest::newRow("lock file is a second name of another file")
             << replaceLockFile([](const QString &lock, const QString &foreign) {
                    return ::link(QFile::encodeName(foreign).constData(),
@@ -227,6 +228,7 @@ private slots:
         foreignFile.write(foreignContent);
         foreignFile.close();
         QVERIFY(::chmod(QFile::encodeName(foreign).constData(), 0644) == 0);
+        const int foreignMode = modeOf(foreign);
         VaultStore store([path = dir.path()] { return path; });
         spoil(dir.file(u"vault.lock"_s), foreign, store);
         const QByteArray before = fileBytes(dir.file(u"vault.tesk"_s));
@@ -261,11 +263,14 @@ private slots:
         QCOMPARE(fileBytes(dir.file(u"vault.tesk"_s)), before);
         QVERIFY(!QFile::exists(dir.file(u"vault.tesk.tmp"_s)));
         QCOMPARE(fileBytes(foreign), foreignContent);
-        QCOMPARE(modeOf(foreign), 0644);
+        QCOMPARE(modeOf(foreign), foreignMode);
     }
 
     // FAT keeps no modes and refuses to set them; the vault is written all the same.
     void fileSystemWithoutModesWritesNormally() {
+#ifdef Q_OS_WIN
+        QSKIP("No permission bits on this platform");
+#endif
         TempVaultDir dir;
         const QString folder = dir.file(u"sepal"_s);
         QVERIFY(QDir().mkdir(folder));
@@ -294,6 +299,9 @@ private slots:
     // Users delete "*.lock" files when told the vault is open elsewhere. A copy started then takes
     // a new lock and saves; the first copy's next save would drop that edit and is refused.
     void deletedLockFileLosesNoEdit() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows deletes no file held open: heldLockFileCannotBeDeleted");
+#endif
         TempVaultDir dir;
         auto first = controllerOn(dir.path());
         awaitTask(first->init());
@@ -322,6 +330,9 @@ private slots:
     // While another copy holds the new lock, saves are refused; once it has gone without saving,
     // the lock is taken again and the save goes through, and others are turned away again.
     void deletedLockFileIsTakenAgain() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows deletes no file held open: heldLockFileCannotBeDeleted");
+#endif
         TempVaultDir dir;
         auto first = controllerOn(dir.path());
         awaitTask(first->init());
@@ -343,7 +354,26 @@ private slots:
         QCOMPARE(titlesIn(dir.path()), QStringList({u"Refused"_s, u"Saved"_s}));
     }
 
+    // On Windows the lock file cannot be deleted at all while it is held, so no second copy can
+    // take a new one.
+    void heldLockFileCannotBeDeleted() {
+#ifndef Q_OS_WIN
+        QSKIP("POSIX deletes a file held open: deletedLockFileLosesNoEdit");
+#endif
+        TempVaultDir dir;
+        auto first = controllerOn(dir.path());
+        awaitTask(first->init());
+        awaitTask(first->create(master));
+        QVERIFY(!QFile::remove(dir.file(u"vault.lock"_s)));
+        QCOMPARE(runChild({writerMode, dir.path(), u"x"_s}).output, QByteArray("in use"));
+        first.reset();
+        QVERIFY(QFile::remove(dir.file(u"vault.lock"_s)));
+    }
+
     void lockFileAndFolderArePrivate() {
+#ifdef Q_OS_WIN
+        QSKIP("No permission bits on this platform");
+#endif
         TempVaultDir dir;
         const QString folder = dir.file(u"sepal"_s);
         QVERIFY(QDir().mkdir(folder));
