@@ -43,6 +43,7 @@ bool openPlainFile(QFile &file, const QString &path) {
 #ifdef Q_OS_WIN
     if (!QFileInfo(path).isFile())
         failToRead(path, QStringLiteral("not a plain file"));
+    file.setFileName(path);
     return file.open(QIODevice::ReadOnly);
 #else
     int handle = -1;
