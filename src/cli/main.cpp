@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "command_runner.h"
 #include "secret_clipboard.h"
+#include "terminal.h"
 
 #include "core/app_info.h"
 #include "core/process_hardening.h"
@@ -35,6 +36,7 @@ bool wantsDisplay(int argc, char *argv[]) {
 
 int main(int argc, char *argv[]) {
     hardenProcess();
+    keepLineEnds();
     std::unique_ptr<QCoreApplication> application;
     if (wantsDisplay(argc, argv) && prepareDisplay())
         application = std::make_unique<QGuiApplication>(argc, argv);

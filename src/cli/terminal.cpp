@@ -10,6 +10,7 @@
 #include <thread>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -163,6 +164,15 @@ bool stderrIsTerminal() {
     return _isatty(2);
 #else
     return ::isatty(STDERR_FILENO);
+#endif
+}
+
+void keepLineEnds() {
+#ifdef Q_OS_WIN
+    ::_setmode(1, _O_BINARY);
+    ::_setmode(2, _O_BINARY);
+    if (!_isatty(0))
+        ::_setmode(0, _O_BINARY);
 #endif
 }
 

@@ -10,6 +10,12 @@ namespace sepal::cli {
 bool stdinIsTerminal();
 bool stderrIsTerminal();
 
+// Standard input, output and error carry the bytes as they are, as on POSIX: Windows would read
+// CR LF as LF and write LF as CR LF, so an export to standard output would differ from one to a
+// file, and a note's line ends would change on their way through export and import. A console
+// keeps its own reading, where Ctrl+Z ends the input. Called once at the start.
+void keepLineEnds();
+
 // Writes UTF-8 text as it is (no line end added).
 void printOut(const QString &text);
 void printErr(const QString &text);

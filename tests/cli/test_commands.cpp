@@ -294,9 +294,12 @@ private slots:
         QTest::newRow("add --json with other options")
             << QStringList{u"add"_s, u"--json"_s, u"--title"_s, u"X"_s, pw} << key << 2 << ""
             << "add does not take --title";
+#ifndef Q_OS_WIN
+        // Windows has its clipboard without a display server.
         QTest::newRow("clip without a display")
             << QStringList{u"clip"_s, u"GitHub"_s, pw} << key << 1 << ""
             << "no display to copy to";
+#endif
         QTest::newRow("clip of an unknown field")
             << QStringList{u"clip"_s, u"GitHub"_s, u"--field"_s, u"notes"_s, pw} << key << 2 << ""
             << "--field must be one of: password, username";

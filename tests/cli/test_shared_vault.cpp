@@ -443,7 +443,10 @@ private slots:
         const CliResult exported = cli.run({u"export"_s, csv, u"--yes"_s, pw}, lines({master}));
         QVERIFY2(exported.exitCode == 0, exported.err.constData());
         QVERIFY(exported.err.contains("every password in plain text"));
+#ifndef Q_OS_WIN
+        // Windows keeps no POSIX modes.
         QCOMPARE(modeOf(csv), 0600);
+#endif
         QVERIFY(fileBytes(csv).startsWith("title,url,username,password,notes,totp\n"));
 
         const QByteArray written = fileBytes(csv);
