@@ -28,9 +28,8 @@ struct LocalZones {
     std::map<QByteArray, std::unique_ptr<const ZoneOffsets>> tables;
     std::atomic<const ZoneOffsets *> current = nullptr;
 
-    const ZoneOffsets &load() {
+    const ZoneOffsets &load(const QTimeZone &zone) {
         const std::lock_guard lock(mutex);
-        const QTimeZone zone = QTimeZone::systemTimeZone();
         auto &table = tables[zone.isValid() ? zone.id() : QByteArray()];
         if (!table)
             table = std::make_unique<const ZoneOffsets>(zone);
@@ -101,11 +100,15 @@ int ZoneOffsets::atLocal(qint64 wallSeconds) const {
 const ZoneOffsets &ZoneOffsets::local() {
     LocalZones &zones = localZones();
     const ZoneOffsets *table = zones.current.load(std::memory_order_acquire);
-    return table ? *table : zones.load();
+    return table ? *table : zones.load(QTimeZone::systemTimeZone());
 }
 
 void ZoneOffsets::reloadLocal() {
-    localZones().load();
+    localZones().load(QTimeZone::systemTimeZone());
+}
+
+void ZoneOffsets::useLocal(const QTimeZone &zone) {
+    localZones().load(zone);
 }
 
 } // namespace sepal

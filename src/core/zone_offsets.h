@@ -25,6 +25,9 @@ public:
     static const ZoneOffsets &local();
     // Looks at the system's zone setting again; a change applies to the conversions that follow.
     static void reloadLocal();
+    // Takes this zone as the system's until the next reload. Windows has no zone setting of one
+    // process, so tests there name their zone here.
+    static void useLocal(const QTimeZone &zone);
 
 private:
     void _append(qint64 utcSeconds, int offset);

@@ -4,6 +4,7 @@
 #include "core/zone_offsets.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <ctime>
 #include <thread>
@@ -13,18 +14,43 @@ using namespace sepal;
 
 namespace {
 
+#ifdef Q_OS_WIN
+// Windows has one zone for the whole system, which no variable changes for one process: the
+// conversions take the zone from the test, and the expected texts come from Qt's zone.
+QTimeZone testZone;
+
+void useZone(const QByteArray &zone) {
+    testZone = QTimeZone(zone);
+    QVERIFY(testZone.isValid());
+    ZoneOffsets::useLocal(testZone);
+}
+
+void reloadZone() {
+    ZoneOffsets::useLocal(testZone);
+}
+
+QString systemText(const DateTime &value) {
+    return QDateTime::fromMSecsSinceEpoch(value.toQDateTime().toMSecsSinceEpoch(), testZone)
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+#else
 void useZone(const QByteArray &zone) {
     qputenv("TZ", zone);
     tzset();
     ZoneOffsets::reloadLocal();
 }
 
-DateTime utc(const char *text) {
-    return *DateTime::fromText(QString::fromLatin1(text) + u'Z');
+void reloadZone() {
+    ZoneOffsets::reloadLocal();
 }
 
 QString systemText(const DateTime &value) {
     return value.toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+#endif
+
+DateTime utc(const char *text) {
+    return *DateTime::fromText(QString::fromLatin1(text) + u'Z');
 }
 
 void addZoneRows() {
@@ -163,7 +189,7 @@ private slots:
             });
         }
         for (int i = 0; i < 50; ++i)
-            ZoneOffsets::reloadLocal();
+            reloadZone();
         for (auto &thread : threads)
             thread.join();
         QCOMPARE(mismatches, std::vector<int>(mismatches.size(), 0));

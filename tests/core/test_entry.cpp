@@ -1,7 +1,9 @@
 #include "core/entry_json.h"
 #include "core/vault_payload.h"
+#include "core/zone_offsets.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <ctime>
 
@@ -43,11 +45,20 @@ Entry sample() {
 
 class TestEntry : public QObject {
     Q_OBJECT
+#ifdef Q_OS_WIN
+    const QTimeZone berlin = QTimeZone("Europe/Berlin");
+#endif
 private slots:
     void initTestCase() {
         // A zone with daylight saving time, so local times cross offset changes.
+#ifdef Q_OS_WIN
+        // Windows has one zone for the whole system, which no variable changes for one process.
+        QVERIFY(berlin.isValid());
+        ZoneOffsets::useLocal(berlin);
+#else
         qputenv("TZ", "Europe/Berlin");
         tzset();
+#endif
     }
 
     void localTimeAgreesWithTheSystemAcrossOffsetChanges() {
@@ -55,8 +66,12 @@ private slots:
         const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
         for (qint64 minute = 0; minute < 366 * 24 * 60; minute += 7) {
             const QDateTime instant = start.addSecs(minute * 60 + 13).addMSecs(250);
-            const QString expected =
-                instant.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+#ifdef Q_OS_WIN
+            const QDateTime system = instant.toTimeZone(berlin);
+#else
+            const QDateTime system = instant.toLocalTime();
+#endif
+            const QString expected = system.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             const DateTime value = DateTime::fromQDateTime(instant);
             QCOMPARE(value.toText(), expected);
             const auto back = DateTime::fromText(expected);
