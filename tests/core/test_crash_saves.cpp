@@ -111,9 +111,10 @@ std::optional<int> generationIn(const QString &path) {
 // The last generation the child announced as saved.
 int lastAnnounced(const QByteArray &output, int start) {
     int last = start;
+    // Windows ends the lines with CR LF.
     for (const QByteArray &line : output.split('\n'))
         if (line.startsWith("saved "))
-            last = line.mid(6).toInt();
+            last = line.mid(6).trimmed().toInt();
     return last;
 }
 
@@ -149,7 +150,8 @@ private slots:
             QByteArray output;
             while (!output.contains('\n') && child.waitForReadyRead(20000))
                 output += child.readAllStandardOutput();
-            QCOMPARE(output.left(output.indexOf('\n')), "ready " + QByteArray::number(generation));
+            QCOMPARE(output.left(output.indexOf('\n')).trimmed(),
+                     "ready " + QByteArray::number(generation));
             QTest::qSleep(random.bounded(longestLifeMs));
             child.kill();
             QVERIFY(child.waitForFinished(20000));

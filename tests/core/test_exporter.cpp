@@ -22,7 +22,7 @@ Entry login(const QString &title, const QString &url, const QString &username,
         systemNow());
 }
 
-int modeOf(const QString &path) {
+[[maybe_unused]] int modeOf(const QString &path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
@@ -74,7 +74,10 @@ private slots:
         TempVaultDir dir;
         const QString path = dir.file(u"out.csv"_s);
         awaitTask(exportFile(path, {login(u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s)}));
+#ifndef Q_OS_WIN
+        // Windows keeps no POSIX modes.
         QCOMPARE(modeOf(path), 0600);
+#endif
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();

@@ -1,5 +1,6 @@
 #include "vault_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,7 +99,9 @@ private slots:
         QCOMPARE(restarted->status(), VaultStatus::needsSetup);
         QCOMPARE(restarted->setAsideFiles().size(), 1);
         const QString *aside = &restarted->setAsideFiles().first();
-        QCOMPARE(*aside, fixture.vaultPath() + QStringLiteral(".bak-20260301-120000"));
+        // Windows names the file with its own separators.
+        QCOMPARE(QDir::fromNativeSeparators(*aside),
+                 fixture.vaultPath() + QStringLiteral(".bak-20260301-120000"));
         awaitTask(restarted->create(QStringLiteral("another master password")));
         awaitTask(restarted->setCheckUpdates(false));
         awaitTask(restarted->setCheckUpdates(true));

@@ -68,6 +68,13 @@ void put(const QString &path, const QByteArray &bytes) {
 
 struct CutShort {};
 
+// Windows names files with its own separators.
+QStringList withSlashes(QStringList paths) {
+    for (QString &path : paths)
+        path = QDir::fromNativeSeparators(path);
+    return paths;
+}
+
 } // namespace
 
 class TestVaultStore : public QObject {
@@ -373,6 +380,9 @@ private slots:
     }
 
     void linkedVaultIsSavedWhereTheLinkPoints() {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a shortcut on Windows, which is no link that programs follow");
+#endif
         const QString elsewhere = _dir->file(u"synced"_s);
         QVERIFY(QDir().mkdir(elsewhere));
         write(generation('0'));
@@ -407,13 +417,13 @@ private slots:
         put(file(name), generation('0').toJsonBytes());
         const QDateTime at(QDate(2026, 12, 15), QTime(11, 22, 33));
         const QStringList aside = test::awaitTask(_store->setAsideLoneFiles(at));
-        QCOMPARE(aside, QStringList{file(name + u"-20261215-112233"_s)});
+        QCOMPARE(withSlashes(aside), QStringList{file(name + u"-20261215-112233"_s)});
         QCOMPARE(contents(aside.first()), generation('0').toJsonBytes());
         QVERIFY(!QFile::exists(file(name)));
 
         // A second lone file in the same second gets a name of its own.
         put(file(name), generation('1').toJsonBytes());
-        QCOMPARE(test::awaitTask(_store->setAsideLoneFiles(at)),
+        QCOMPARE(withSlashes(test::awaitTask(_store->setAsideLoneFiles(at))),
                  QStringList{file(name + u"-20261215-112233-2"_s)});
         QCOMPARE(contents(aside.first()), generation('0').toJsonBytes());
 
@@ -478,6 +488,11 @@ private slots:
     void dataHomeMustBeAbsolute() {
         QFETCH(QByteArray, dataHome);
         QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+        // Windows keeps the data in the user's roaming application data, whatever XDG says.
+        expected =
+            QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) + u"/Lumewright/sepal"_s;
+#endif
         QCoreApplication::setOrganizationName(u"Lumewright"_s);
         QCoreApplication::setApplicationName(u"sepal"_s);
         const QByteArray before = qgetenv("XDG_DATA_HOME");
