@@ -3,7 +3,8 @@
 // started fresh, in shuffled order with a pause before each, offscreen and, when Xvfb is installed,
 // on an X server of the run's own. sepal also reports its first screen after the loading page (the
 // unlock screen); that screen shows text, so it is also set against the minimal window with one
-// label, which loads the fonts as well (target on X11: at most 1.2 times).
+// label, which loads the fonts as well (target on X11: at most 1.2 times), and against that window
+// loading every library that sepal links, which shows what the libraries alone cost.
 #include "child_process.h"
 #include "figures.h"
 #include "realistic_vault.h"
@@ -68,6 +69,7 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
     for (auto _ : state) {
         ChildRun minimal;
         ChildRun labelled;
+        ChildRun linked;
         ChildRun sepal;
         std::vector<std::function<void()>> runs{
             [&] {
@@ -79,6 +81,10 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
                                     {QStringLiteral("--label")}, variables, {firstFrame});
             },
             [&] {
+                linked = runChild(QStringLiteral(LINKED_WINDOW_PROGRAM),
+                                  {QStringLiteral("--label")}, variables, {firstFrame});
+            },
+            [&] {
                 sepal = runChild(QStringLiteral(SEPAL_PROGRAM), {}, variables,
                                  {firstFrame, firstScreen});
             },
@@ -88,8 +94,8 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
             QThread::msleep(pauseMs);
             run();
         }
-        if (minimal.markerMs[0] < 0 || labelled.markerMs[0] < 0 || sepal.markerMs[0] < 0 ||
-            sepal.markerMs[1] < 0) {
+        if (minimal.markerMs[0] < 0 || labelled.markerMs[0] < 0 || linked.markerMs[0] < 0 ||
+            sepal.markerMs[0] < 0 || sepal.markerMs[1] < 0) {
             state.SkipWithError("a program drew no frame");
             std::fputs(minimal.output.constData(), stderr);
             std::fputs(sepal.output.constData(), stderr);
@@ -100,6 +106,9 @@ void startUp(benchmark::State &state, const QString &platform, const QStringList
                     {minimal.markerMs[0], minimal.time.cpuMs});
         figures.add(QStringLiteral("%1: minimal Qt window with a label, first frame").arg(platform),
                     {labelled.markerMs[0], labelled.time.cpuMs});
+        figures.add(
+            QStringLiteral("%1: the same with sepal's libraries, first frame").arg(platform),
+            {linked.markerMs[0], linked.time.cpuMs});
         figures.add(QStringLiteral("%1: sepal, first frame").arg(platform),
                     {sepal.markerMs[0], sepal.time.cpuMs});
         figures.add(QStringLiteral("%1: sepal, unlock screen drawn").arg(platform),
@@ -112,12 +121,15 @@ void printPlatform(const QString &platform) {
     const QString minimal = QStringLiteral("%1: minimal Qt window, first frame").arg(platform);
     const QString labelled =
         QStringLiteral("%1: minimal Qt window with a label, first frame").arg(platform);
+    const QString linked =
+        QStringLiteral("%1: the same with sepal's libraries, first frame").arg(platform);
     const QString frame = QStringLiteral("%1: sepal, first frame").arg(platform);
     const QString screen = QStringLiteral("%1: sepal, unlock screen drawn").arg(platform);
     if (!figures.has(minimal))
         return;
     figures.print(minimal);
     figures.print(labelled);
+    figures.print(linked);
     figures.print(frame);
     figures.print(screen);
     printFigure(QStringLiteral("%1: sepal first frame / minimal").arg(platform),
@@ -128,13 +140,18 @@ void printPlatform(const QString &platform) {
     printFigure(
         QStringLiteral("%1: sepal unlock screen / minimal with a label").arg(platform), ratio, "x",
         platform == QLatin1String("x11") ? QStringLiteral("<= 1.2") : QStringLiteral("<= 1.5"));
+    // What loading sepal's libraries alone costs: a floor of the ratio for the program as linked.
+    const double linkedRatio = figures.wallMs(linked) / figures.wallMs(labelled);
+    printFigure(QStringLiteral("%1: the same with sepal's libraries / with a label").arg(platform),
+                linkedRatio, "x");
     if (platform == QLatin1String("x11"))
         summaryRow(QStringLiteral("start-up on X11 / one-label window (shuffled, paused, %1 runs)")
                        .arg(figures.runs(screen)),
-                   QStringLiteral("%1x (%2 / %3 ms)")
+                   QStringLiteral("%1x (%2 / %3 ms; its libraries alone %4x)")
                        .arg(ratio, 0, 'f', 2)
                        .arg(figures.wallMs(screen), 0, 'f', 1)
-                       .arg(figures.wallMs(labelled), 0, 'f', 1),
+                       .arg(figures.wallMs(labelled), 0, 'f', 1)
+                       .arg(linkedRatio, 0, 'f', 2),
                    QStringLiteral("<= 1.2x"), ratio <= 1.2);
 }
 
