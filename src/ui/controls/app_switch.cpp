@@ -1,5 +1,6 @@
 #include "ui/controls/app_switch.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/shell/theme.h"
 
 #include <QFocusEvent>
@@ -84,9 +85,9 @@ void AppSwitch::paintEvent(QPaintEvent *) {
         const QRectF ring = track.adjusted(-2.5, -2.5, 2.5, 2.5);
         painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(mixColors(colors.border, colors.accent, _position));
-    painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
+    paintBox(
+        painter, track,
+        {.fill = mixColors(colors.border, colors.accent, _position), .radius = trackHeight / 2.0});
 
     const qreal diameter = trackHeight - 2 * thumbInset;
     const qreal travel = trackWidth - 2 * thumbInset - diameter;

@@ -1,7 +1,7 @@
 #include "ui/controls/strength_meter.h"
 
 #include "ui/controls/accessibility.h"
-#include "ui/controls/design_tokens.h"
+#include "ui/controls/box_painter.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -106,16 +106,12 @@ QColor StrengthMeter::barColor(int index) const {
 
 void StrengthMeter::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     const qreal barsWidth = width() - _labelWidth - labelGap;
     const qreal barWidth = (barsWidth - barGap * (bars - 1)) / bars;
     const qreal top = (height() - barHeight) / 2.0;
-    for (int i = 0; i < bars; ++i) {
-        painter.setBrush(barColor(i));
-        painter.drawRoundedRect(QRectF(i * (barWidth + barGap), top, barWidth, barHeight),
-                                barHeight / 2.0, barHeight / 2.0);
-    }
+    for (int i = 0; i < bars; ++i)
+        paintBox(painter, QRectF(i * (barWidth + barGap), top, barWidth, barHeight),
+                 {.fill = barColor(i), .radius = barHeight / 2.0});
     painter.setPen(labelColor());
     painter.setFont(font());
     painter.drawText(QRectF(width() - _labelWidth, 0, _labelWidth, height()),

@@ -2,6 +2,7 @@
 
 #include "ui/controls/app_icon_button.h"
 #include "ui/controls/app_text_field.h"
+#include "ui/controls/box_painter.h"
 #include "ui/controls/design_tokens.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/icons.h"
@@ -186,18 +187,17 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRectF tile = QRectF(option.rect).adjusted(sideInset, 1, -sideInset, -1);
     const bool selected = model->displayedId() == entry.id;
     if (selected || (option.state & QStyle::State_MouseOver)) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(selected ? colors.surface : withOpacity(colors.surface, 0.6));
-        painter->drawRoundedRect(tile, tokens::controlRadius, tokens::controlRadius);
+        paintBox(*painter, tile,
+                 {.fill = selected ? colors.surface : withOpacity(colors.surface, 0.6),
+                  .radius = tokens::controlRadius});
     }
     // The displayed tile carries a marker in `accent` at its left edge, so it never reads as
     // merely hovered.
     if (selected) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(colors.accent);
-        painter->drawRoundedRect(QRectF(tile.left() + tokens::space2, tile.top() + tokens::space10,
-                                        selectedMarkerWidth, tile.height() - 2 * tokens::space10),
-                                 selectedMarkerWidth / 2, selectedMarkerWidth / 2);
+        paintBox(*painter,
+                 QRectF(tile.left() + tokens::space2, tile.top() + tokens::space10,
+                        selectedMarkerWidth, tile.height() - 2 * tokens::space10),
+                 {.fill = colors.accent, .radius = selectedMarkerWidth / 2});
     }
 
     const QRectF avatar(tile.left() + tokens::space8, tile.center().y() - avatarSize / 2.0,
@@ -219,10 +219,7 @@ void EntryTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QString mark = QStringLiteral("2FA");
         const qreal width = QFontMetricsF(markFont).horizontalAdvance(mark) + 2 * tokens::space4;
         const QRectF tag(right - width, tile.center().y() - 8, width, 16);
-        painter->setPen(QPen(colors.border, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(tag.adjusted(0.5, 0.5, -0.5, -0.5), tokens::tagRadius,
-                                 tokens::tagRadius);
+        paintBox(*painter, tag, {.border = colors.border, .radius = tokens::tagRadius});
         painter->setPen(colors.textMuted);
         painter->setFont(markFont);
         painter->drawText(tag, Qt::AlignCenter, mark);

@@ -210,13 +210,10 @@ protected:
         const qreal left = thumb / 2.0;
         const qreal right = width() - thumb / 2.0;
         const qreal x = left + (right - left) * fraction();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.border);
-        painter.drawRoundedRect(QRectF(left, mid - groove / 2, right - left, groove), groove / 2,
-                                groove / 2);
-        painter.setBrush(colors.accent);
-        painter.drawRoundedRect(QRectF(left, mid - groove / 2, x - left, groove), groove / 2,
-                                groove / 2);
+        paintBox(painter, QRectF(left, mid - groove / 2, right - left, groove),
+                 {.fill = colors.border, .radius = groove / 2});
+        paintBox(painter, QRectF(left, mid - groove / 2, x - left, groove),
+                 {.fill = colors.accent, .radius = groove / 2});
         if (hasFocus() && _keyboardFocus) {
             painter.setPen(QPen(colors.textFaint, 1));
             painter.setBrush(Qt::NoBrush);

@@ -1,5 +1,6 @@
 #include "ui/screens/health_flagged_list.h"
 
+#include "ui/controls/box_painter.h"
 #include "ui/controls/design_tokens.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/icons.h"
@@ -96,9 +97,7 @@ void FlaggedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF row = QRectF(option.rect).adjusted(0, tokens::space2, 0, -tokens::space2);
     if (option.state & QStyle::State_MouseOver) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(colors.surface);
-        painter->drawRoundedRect(row, tokens::controlRadius, tokens::controlRadius);
+        paintBox(*painter, row, {.fill = colors.surface, .radius = tokens::controlRadius});
     }
 
     const QString title = index.data(Qt::DisplayRole).toString();

@@ -74,18 +74,17 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const AppColors colors = AppColors::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (_checked) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colors.accent);
-            painter.drawRoundedRect(frame, tokens::tagRadius, tokens::tagRadius);
+            // Filled to where the unchecked box's outline runs, so both have one size.
+            paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                     {.fill = colors.accent, .radius = tokens::tagRadius});
             painter.setPen(QPen(colors.onAccent, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.drawPolyline(QPolygonF({{4.0, 8.4}, {6.8, 11.0}, {12.0, 5.2}}));
         } else {
-            painter.setPen(QPen(colors.textFaint, 1));
-            painter.setBrush(colors.background);
-            painter.drawRoundedRect(frame, tokens::tagRadius, tokens::tagRadius);
+            paintBox(painter, rect(),
+                     {.fill = colors.background,
+                      .border = colors.textFaint,
+                      .radius = tokens::tagRadius});
         }
     }
 
