@@ -13,6 +13,13 @@ DateTime requiredDateTime(const rapidjson::Value &object, const char *key) {
     return *value;
 }
 
+QString optionalText(const rapidjson::Value &object, const char *key, SharedTexts *shared) {
+    const std::optional<std::string_view> utf8 = json::optionalUtf8(object, key);
+    if (!utf8)
+        return {};
+    return shared ? shared->text(*utf8) : QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
+}
+
 void writeDateTime(JsonWriter &writer, const DateTime &value) {
     char text[DateTime::maxTextSize];
     writer.String(text, rapidjson::SizeType(value.writeText(text)));
@@ -35,15 +42,15 @@ void write(JsonWriter &writer, const PasswordHistory &history) {
     writer.EndObject();
 }
 
-Entry readEntry(const rapidjson::Value &object) {
+Entry readEntry(const rapidjson::Value &object, SharedTexts *shared) {
     if (!object.IsObject())
         throw FormatError("an entry must be an object");
     Entry entry;
     entry.id = json::requiredString(object, "id");
-    entry.title = json::optionalString(object, "title").value_or(QString());
-    entry.username = json::optionalString(object, "username").value_or(QString());
+    entry.title = optionalText(object, "title", shared);
+    entry.username = optionalText(object, "username", shared);
     entry.password = json::optionalString(object, "password").value_or(QString());
-    entry.url = json::optionalString(object, "url").value_or(QString());
+    entry.url = optionalText(object, "url", shared);
     entry.notes = json::optionalString(object, "notes").value_or(QString());
     entry.favorite = json::optionalBool(object, "favorite").value_or(false);
     entry.createdAt = requiredDateTime(object, "createdAt");

@@ -75,6 +75,15 @@ std::optional<QString> optionalString(const rapidjson::Value &object, const char
     return toQString(*value);
 }
 
+std::optional<std::string_view> optionalUtf8(const rapidjson::Value &object, const char *key) {
+    const auto *value = member(object, key);
+    if (!value || value->IsNull())
+        return std::nullopt;
+    if (!value->IsString())
+        wrongType(key, "a string");
+    return std::string_view(value->GetString(), value->GetStringLength());
+}
+
 std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key) {
     const auto *value = member(object, key);
     if (!value || value->IsNull())

@@ -21,6 +21,7 @@ QString requiredString(const rapidjson::Value &object, const char *key);
 std::string_view requiredUtf8(const rapidjson::Value &object, const char *key);
 // Missing or null reads as none.
 std::optional<QString> optionalString(const rapidjson::Value &object, const char *key);
+std::optional<std::string_view> optionalUtf8(const rapidjson::Value &object, const char *key);
 std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key);
 std::optional<int> optionalInt(const rapidjson::Value &object, const char *key);
 QByteArray base64(const QString &text, const char *key);

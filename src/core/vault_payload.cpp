@@ -58,6 +58,7 @@ VaultPayload readPayload(QByteArray utf8) {
     // outranks a bad entry, as when the whole text was read first.
     JsonObjectStream stream(utf8, "The vault's content");
     VaultPayload payload;
+    SharedTexts shared;
     bool entriesSeen = false;
     bool entriesListed = false;
     bool settingsSeen = false;
@@ -75,7 +76,7 @@ VaultPayload readPayload(QByteArray utf8) {
                 if (entryError)
                     continue;
                 try {
-                    payload.entries.append(entry_json::readEntry(*item));
+                    payload.entries.append(entry_json::readEntry(*item, &shared));
                 } catch (const FormatError &) {
                     entryError = std::current_exception();
                 }
@@ -94,6 +95,7 @@ VaultPayload readPayload(QByteArray utf8) {
         !entriesListed  ? std::make_exception_ptr(FormatError("The vault's content is damaged"))
         : settingsError ? settingsError
                         : entryError;
+    shared.clear();
     if (error) {
         wipeEntries(payload.entries);
         std::rethrow_exception(error);
