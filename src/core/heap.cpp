@@ -2,6 +2,7 @@
 
 #include "wipe_later.h"
 
+#include <atomic>
 #include <cstdint>
 
 #ifdef __GLIBC__
@@ -13,6 +14,12 @@
 #endif
 
 namespace sepal {
+
+namespace {
+
+std::atomic<bool> trimAfterWipes = false;
+
+} // namespace
 
 void releaseFreeHeap() {
 #ifdef __GLIBC__
@@ -28,8 +35,16 @@ void keepFreeHeap(bool keep) {
     // freed and keep up to 64 MiB at the end of each arena.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, keep ? 64 << 20 : 128 << 10);
+    trimAfterWipes = !keep;
 #else
     Q_UNUSED(keep);
+#endif
+}
+
+void wipesDone() {
+#ifdef __GLIBC__
+    if (trimAfterWipes)
+        malloc_trim(0);
 #endif
 }
 

@@ -11,8 +11,14 @@ void releaseFreeHeap();
 
 // While a vault is open, the large buffers that a save frees are kept for the next save; while it
 // is locked, every arena hands its free tail back as soon as it is freed. releaseFreeHeap cannot
-// do that for the arenas of pool threads, where an unlock's texts are made.
+// do that for the arenas of pool threads, where an unlock's texts are made. While it is locked,
+// the heap is also trimmed whenever the wipes run out (wipesDone).
 void keepFreeHeap(bool keep);
+
+// Called by the wipe queue on its pool thread when no wipe is left: a copy of the texts that a
+// worker let go only after the lock's own trim (a judging or search texts still being made) is
+// freed by a later wipe, which would otherwise stay resident until the next unlock and lock.
+void wipesDone();
 
 // Pool threads each get a heap arena of their own by default (up to eight per core), and each
 // arena keeps what an unlock freed there: the resident size after a lock then steps up with every

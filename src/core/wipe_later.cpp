@@ -1,5 +1,7 @@
 #include "wipe_later.h"
 
+#include "heap.h"
+
 #include <QMutex>
 
 #include <deque>
@@ -29,7 +31,7 @@ void runQueuedWipes() {
             const QMutexLocker locked(&queue.mutex);
             if (queue.jobs.empty()) {
                 queue.running = false;
-                return;
+                break;
             }
             job = std::move(queue.jobs.front());
             queue.jobs.pop_front();
@@ -37,6 +39,7 @@ void runQueuedWipes() {
         // What the job holds is freed at the end of this turn, before the next job starts.
         job();
     }
+    wipesDone();
 }
 
 } // namespace
