@@ -37,11 +37,13 @@ inline constexpr int space6 = 6;
 inline constexpr int space10 = 10;
 // Between the fields of a form, inside cards and settings rows, a button's side padding.
 inline constexpr int space14 = 14;
-// Around a block that opens a page or a dialog step: the sidebar's header, the invitation.
+// Around what opens a block: the sidebar's header, a mark or badge above its heading, the
+// import's steps.
 inline constexpr int space18 = 18;
-// Below a screen's heading block, before its content.
+// Below a heading block, before what it introduces.
 inline constexpr int space20 = 20;
-// Above a group of options after the value they shape, and the page's top edge in the detail.
+// Above the options after the value they shape, the detail's top edge, and the maker's mark
+// above the lock screens' bottom edge.
 inline constexpr int space28 = 28;
 // Above and below the centred column of a tool page (health, generator), past the scale's end.
 inline constexpr int space40 = 40;

@@ -5,6 +5,7 @@
 #include "ui/controls/box_painter.h"
 #include "ui/controls/copy_confirmed.h"
 #include "ui/controls/design_tokens.h"
+#include "ui/controls/page_heading.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/secret_text_edit.h"
 #include "ui/controls/strength_meter.h"
@@ -396,15 +397,10 @@ GeneratorView::GeneratorView(QWidget *parent) : QWidget(parent) {
     page->fill(this);
     QVBoxLayout *column = page->column();
 
-    column->addWidget(new ThemedLabel(QStringLiteral("Generator"), &AppColors::text,
-                                      tokens::textHeading, columnWidget, QFont::DemiBold));
-    column->addSpacing(tokens::space6);
-    auto *explanation =
-        new ThemedLabel(QStringLiteral("Password acak untuk akun baru, atau "
-                                       "passphrase yang mudah diingat dan diketik."),
-                        &AppColors::textMuted, tokens::textBody, columnWidget);
-    explanation->setWordWrap(true);
-    column->addWidget(explanation);
+    addPageHeading(column, columnWidget, QStringLiteral("Generator"),
+                   QStringLiteral("Password acak untuk akun baru, atau passphrase yang mudah "
+                                  "diingat dan diketik."),
+                   tokens::space6);
     column->addSpacing(tokens::space24);
 
     _segmented =

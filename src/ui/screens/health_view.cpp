@@ -7,6 +7,7 @@
 #include "ui/controls/box_painter.h"
 #include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/page_heading.h"
 #include "ui/controls/role_icon.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/themed_label.h"
@@ -169,14 +170,10 @@ HealthView::HealthView(VaultController &controller,
     page->fill(this);
     QVBoxLayout *column = page->column();
 
-    column->addWidget(new ThemedLabel(QStringLiteral("Kesehatan vault"), &AppColors::text,
-                                      tokens::textHeading, columnWidget, QFont::DemiBold));
-    column->addSpacing(tokens::space6);
-    auto *lead = new ThemedLabel(QStringLiteral("Perbaiki dari yang paling berisiko. Beberapa "
-                                                "akun per minggu sudah cukup."),
-                                 &AppColors::textMuted, tokens::textBody, columnWidget);
-    lead->setWordWrap(true);
-    column->addWidget(lead);
+    addPageHeading(column, columnWidget, QStringLiteral("Kesehatan vault"),
+                   QStringLiteral("Perbaiki dari yang paling berisiko. Beberapa akun per minggu "
+                                  "sudah cukup."),
+                   tokens::space6);
     column->addSpacing(tokens::space20);
 
     auto *scoreRow = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/design_tokens.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/page_heading.h"
 #include "ui/controls/scroll_page.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/change_master_dialog.h"
@@ -126,16 +127,11 @@ SecurityView::SecurityView(VaultController &controller, QWidget *parent)
     page->fill(this);
     QVBoxLayout *layout = page->column();
 
-    layout->addWidget(new ThemedLabel(QStringLiteral("Keamanan"), &AppColors::text,
-                                      tokens::textHeading, column, QFont::DemiBold));
-    layout->addSpacing(tokens::space8);
-    auto *explanation = new ThemedLabel(
-        QStringLiteral("PIN membuka vault dengan cepat sampai sepal ditutup (maks. 24 jam). "
-                       "Master password tetap diminta setiap sepal dibuka dan setelah 3 kali "
-                       "salah PIN."),
-        &AppColors::textMuted, tokens::textBody, column);
-    explanation->setWordWrap(true);
-    layout->addWidget(explanation);
+    addPageHeading(layout, column, QStringLiteral("Keamanan"),
+                   QStringLiteral("PIN membuka vault dengan cepat sampai sepal ditutup (maks. 24 "
+                                  "jam). Master password tetap diminta setiap sepal dibuka dan "
+                                  "setelah 3 kali salah PIN."),
+                   tokens::space8);
     layout->addSpacing(tokens::space24);
 
     auto *box = new SettingsBox(column);
