@@ -60,12 +60,16 @@ void releaseZeroedPages(char *begin, char *end) {
     Q_UNUSED(end);
 #else
     static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first =
-        (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) & ~(pageSize - 1);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(pageSize - 1);
+    // Offsets from the block's own pointers rather than pointers made from numbers.
+    const auto intoPage = [](const char *at) {
+        return std::size_t(reinterpret_cast<std::uintptr_t>(at) % pageSize);
+    };
+    const auto length = std::size_t(end - begin);
+    const std::size_t head = (pageSize - intoPage(begin)) % pageSize;
+    const std::size_t tail = intoPage(end);
     // Only pages wholly inside: the allocator's own words before the block stay where they are.
-    if (first < last)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+    if (head + tail < length)
+        madvise(begin + head, length - head - tail, MADV_DONTNEED);
 #endif
 }
 
