@@ -2,6 +2,7 @@
 
 #include "wipe.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace sepal {
@@ -21,23 +22,69 @@ bool EntrySearchText::matches(const QString &query) const {
            url.contains(query);
 }
 
-EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries) {
+namespace {
+
+bool sameTexts(const Entry &a, const Entry &b) {
+    return a.id == b.id && a.title == b.title && a.username == b.username && a.url == b.url;
+}
+
+qsizetype textLength(const QList<Entry> &entries) {
     qsizetype length = 0;
     for (const Entry &entry : entries)
         length += entry.title.size() + entry.username.size() + entry.url.size() + 3;
-    _text.reserve(length);
+    return length;
+}
+
+} // namespace
+
+EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries) {
+    _text.reserve(textLength(entries));
     _starts.reserve(entries.size() + 1);
+    for (const Entry &entry : entries)
+        _append(entry);
+    _starts.append(_text.size());
+}
+
+EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Entry> &previousEntries,
+                                   const EntrySearchIndex &previous) {
+    // Both lists are in the vault's order and an edit moves one entry: one walk pairs them,
+    // looking a few entries ahead; an entry that moved further is lowered again.
+    constexpr qsizetype lookAhead = 16;
+    const bool usable = previous.size() == previousEntries.size();
+    _text.reserve(textLength(entries));
+    _starts.reserve(entries.size() + 1);
+    qsizetype from = 0;
     for (const Entry &entry : entries) {
-        _starts.append(_text.size());
-        for (const QString *field : {&entry.title, &entry.username, &entry.url}) {
-            // A text that is lower-case already comes back shared, not copied.
-            QString lowered = field->toLower();
-            _text.append(lowered);
-            _text.append(separator);
-            wipe(lowered);
+        qsizetype at = from;
+        const qsizetype end = usable ? std::min(previousEntries.size(), from + lookAhead) : 0;
+        while (at < end && previousEntries[at].id != entry.id)
+            ++at;
+        if (at < end) {
+            from = at + 1;
+            if (sameTexts(previousEntries[at], entry)) {
+                _starts.append(_text.size());
+                _text.append(previous._textOf(at));
+                continue;
+            }
         }
+        _append(entry);
     }
     _starts.append(_text.size());
+}
+
+void EntrySearchIndex::_append(const Entry &entry) {
+    _starts.append(_text.size());
+    for (const QString *field : {&entry.title, &entry.username, &entry.url}) {
+        // A text that is lower-case already comes back shared, not copied.
+        QString lowered = field->toLower();
+        _text.append(lowered);
+        _text.append(separator);
+        wipe(lowered);
+    }
+}
+
+QStringView EntrySearchIndex::_textOf(qsizetype index) const {
+    return QStringView(_text).sliced(_starts[index], _starts[index + 1] - _starts[index]);
 }
 
 EntrySearchIndex::~EntrySearchIndex() {
@@ -45,9 +92,7 @@ EntrySearchIndex::~EntrySearchIndex() {
 }
 
 bool EntrySearchIndex::_holds(qsizetype index, const QString &query) const {
-    return QStringView(_text)
-        .sliced(_starts[index], _starts[index + 1] - _starts[index])
-        .contains(query);
+    return _textOf(index).contains(query);
 }
 
 QList<qsizetype> EntrySearchIndex::matching(const QString &query) const {

@@ -26,6 +26,10 @@ class EntrySearchIndex {
 public:
     EntrySearchIndex() = default;
     explicit EntrySearchIndex(const QList<Entry> &entries);
+    // The same, taking the texts of entries unchanged since `previous` was made of
+    // `previousEntries`: after an edit only the changed entry is lowered again.
+    EntrySearchIndex(const QList<Entry> &entries, const QList<Entry> &previousEntries,
+                     const EntrySearchIndex &previous);
     EntrySearchIndex(const EntrySearchIndex &) = delete;
     EntrySearchIndex &operator=(const EntrySearchIndex &) = delete;
     EntrySearchIndex(EntrySearchIndex &&) = default;
@@ -41,6 +45,8 @@ public:
 
 private:
     bool _holds(qsizetype index, const QString &query) const;
+    QStringView _textOf(qsizetype index) const;
+    void _append(const Entry &entry);
 
     QString _text;
     QList<qsizetype> _starts;

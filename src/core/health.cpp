@@ -68,42 +68,83 @@ QList<Issue> IssueSet::toList() const {
     return list;
 }
 
-std::optional<bool> StrengthMemo::weak(const Entry &entry) const {
-    const auto found = _verdicts.constFind(entry.id);
-    if (found == _verdicts.cend() || found->first != qHash(entry.password, QHashSeed::globalSeed()))
-        return std::nullopt;
-    return found->second;
+qsizetype HealthMemo::_find(const QString &id, qsizetype from) const {
+    constexpr qsizetype lookAhead = 16;
+    const qsizetype end = std::min(_ids.size(), from + lookAhead);
+    for (qsizetype at = from; at < end; ++at)
+        if (_ids[at] == id)
+            return at;
+    return -1;
 }
 
-void StrengthMemo::remember(const Entry &entry, bool weak) {
-    _verdicts.insert(entry.id, {qHash(entry.password, QHashSeed::globalSeed()), weak});
+void HealthMemo::_forget(qsizetype at) {
+    const Verdict &verdict = _verdicts[at];
+    if (!verdict.judged)
+        return;
+    const auto uses = _uses.find(verdict.password);
+    if (--*uses == 0)
+        _uses.erase(uses);
 }
 
-HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, StrengthMemo *memo) {
-    QHash<QString, int> uses;
-    uses.reserve(entries.size());
+void HealthMemo::_follow(const QList<Entry> &entries) {
+    QList<QString> ids;
+    QList<Verdict> verdicts;
+    ids.reserve(entries.size());
+    verdicts.reserve(entries.size());
+    // The remembered entries before `from` are matched or forgotten; both lists are in the
+    // vault's order, so one walk pairs them.
+    qsizetype from = 0;
     for (const Entry &entry : entries) {
+        Verdict verdict;
         if (!entry.password.isEmpty())
-            ++uses[entry.password];
+            verdict = {qHash(entry.password, QHashSeed::globalSeed()), true, false};
+        const qsizetype at = _find(entry.id, from);
+        bool known = false;
+        if (at >= 0) {
+            for (; from < at; ++from)
+                _forget(from);
+            from = at + 1;
+            const Verdict &was = _verdicts[at];
+            known = was.judged == verdict.judged && was.password == verdict.password;
+            if (known)
+                verdict.weak = was.weak;
+            else
+                _forget(at);
+        }
+        if (!known && verdict.judged) {
+            verdict.weak = isWeak(entry.password);
+            ++_uses[verdict.password];
+        }
+        ids.append(entry.id);
+        verdicts.append(verdict);
     }
+    for (; from < _ids.size(); ++from)
+        _forget(from);
+    _ids = std::move(ids);
+    _verdicts = std::move(verdicts);
+}
+
+HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, HealthMemo *memo) {
+    HealthMemo fresh;
+    HealthMemo &judged = memo ? *memo : fresh;
+    judged._follow(entries);
 
     const DateTime cutOff = now.addUsecs(-oldAfterUsecs);
     HealthReport report;
-    StrengthMemo judged;
     qint64 penaltySum = 0;
-    for (const Entry &entry : entries) {
-        if (entry.password.isEmpty())
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        const HealthMemo::Verdict &verdict = judged._verdicts[at];
+        if (!verdict.judged)
             continue;
         ++report._total;
-        const std::optional<bool> known = memo ? memo->weak(entry) : std::nullopt;
-        const bool weak = known ? *known : isWeak(entry.password);
-        if (memo)
-            judged.remember(entry, weak);
-        const IssueSet issues = judge(entry, weak, uses.value(entry.password) > 1, cutOff);
+        const Entry &entry = entries[at];
+        const IssueSet issues =
+            judge(entry, verdict.weak, judged._uses.value(verdict.password) > 1, cutOff);
         if (issues.isEmpty())
             continue;
-        for (const Issue i : issues.toList())
-            ++report._counts[qsizetype(i)];
+        for (const Issue i : allIssues)
+            if (issues.contains(i))
+                ++report._counts[qsizetype(i)];
         penaltySum += penaltyTenths(issues);
         report._indexById.insert(entry.id, report._issues.size());
         report._issues.append({entry.id, issues});
@@ -115,8 +156,6 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, St
         const qint64 denominator = report._total;
         report._score = int((2 * numerator + denominator) / (2 * denominator));
     }
-    if (memo)
-        *memo = std::move(judged);
     return report;
 }
 

@@ -37,18 +37,34 @@ private:
     unsigned _bits = 0;
 };
 
-// Whether each entry's password was weak when last judged, by entry id, with a seeded hash of
-// that password to tell a changed one: judging the strength of every password again after each
-// edit would cost a large vault a second. It holds no password, so it needs no zeroing.
-class StrengthMemo {
+// What the last judgement learnt, so that the next one after an edit looks again only at the
+// entries that changed: for each entry of the list judged, in its order, its id, a seeded hash of
+// its password and whether that was weak; and how many entries use each password, by its hash.
+// It holds no password, so it needs no zeroing. Two passwords with the same 64-bit hash would be
+// taken for one, which no vault comes near.
+class HealthMemo {
 public:
-    // The remembered verdict, or none when this entry's password was not judged yet.
-    std::optional<bool> weak(const Entry &entry) const;
-    void remember(const Entry &entry, bool weak);
-    qsizetype size() const { return _verdicts.size(); }
+    qsizetype size() const { return _ids.size(); }
 
 private:
-    QHash<QString, std::pair<size_t, bool>> _verdicts;
+    friend class HealthReport;
+    struct Verdict {
+        size_t password = 0;
+        // False for an empty password, which is not judged.
+        bool judged = false;
+        bool weak = false;
+    };
+
+    // Takes the verdicts of the entries that are still there unchanged, and judges the others.
+    void _follow(const QList<Entry> &entries);
+    // Where `id` is among the remembered entries from `from` on, looking only a few ahead: an
+    // edit moves one entry, and one that moved further is judged again as if new.
+    qsizetype _find(const QString &id, qsizetype from) const;
+    void _forget(qsizetype at);
+
+    QList<QString> _ids;
+    QList<Verdict> _verdicts;
+    QHash<size_t, int> _uses;
 };
 
 // The judgement of a whole vault: flagged entries, counts and a score from 0 to 100.
@@ -56,10 +72,10 @@ class HealthReport {
 public:
     static constexpr qint64 oldAfterUsecs = 365 * usecsPerDay;
 
-    // Entries with an empty password are not judged. With `memo`, strengths found there are
-    // taken from it, and it is left holding the verdicts of exactly these entries.
+    // Entries with an empty password are not judged. With `memo`, what it holds of unchanged
+    // entries is taken from it, and it is left holding what it needs for the next judgement.
     static HealthReport analyze(const QList<Entry> &entries, DateTime now,
-                                StrengthMemo *memo = nullptr);
+                                HealthMemo *memo = nullptr);
     // The issues `analyze` finds for one entry of `entries`, judging only that entry's password:
     // what a single entry's view needs, without the cost of the whole vault.
     static IssueSet issuesOfEntry(const QList<Entry> &entries, const Entry &entry, DateTime now);

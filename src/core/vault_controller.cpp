@@ -159,7 +159,7 @@ void VaultController::lock(bool requireMaster) {
         _save();
     // Zeroing a large vault's texts takes longer than a frame: a pool thread does it
     // (_setSortedEntries), and the list is empty at once.
-    releaseLater(std::exchange(_strengths, {}));
+    releaseLater(std::exchange(_healthMemo, {}));
     _setSortedEntries({});
     _pinFailures = 0;
     if (_clearClipboard)

@@ -210,7 +210,7 @@ private:
     bool _masterRequired = false;
     std::optional<QMap<QString, QString>> _touchBlob;
     std::shared_ptr<const HealthReport> _health;
-    StrengthMemo _strengths;
+    HealthMemo _healthMemo;
     quint64 _healthTicket = 0;
     QCoro::Task<> _judgeInBackground();
 

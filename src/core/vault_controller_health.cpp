@@ -11,7 +11,7 @@ HealthReport VaultController::health() {
     // _setEntries drops the cache, so an unchanged list is judged once.
     if (!_health)
         _health = std::make_shared<const HealthReport>(
-            HealthReport::analyze(_entries, now(), &_strengths));
+            HealthReport::analyze(_entries, now(), &_healthMemo));
     return *_health;
 }
 
@@ -28,13 +28,13 @@ QCoro::Task<> VaultController::_judgeInBackground() {
     if (_entries.isEmpty())
         co_return;
     const QPointer<VaultController> self = this;
-    auto judge = [entries = _entries, memo = _strengths, at = now()]() mutable {
+    auto judge = [entries = _entries, memo = _healthMemo, at = now()]() mutable {
         HealthReport report = HealthReport::analyze(entries, at, &memo);
         // This copy may be the last holder of texts that a lock meanwhile let go.
         wipeEntriesLater(std::move(entries));
         return std::pair{std::move(report), std::move(memo)};
     };
-    std::pair<HealthReport, StrengthMemo> judged;
+    std::pair<HealthReport, HealthMemo> judged;
     try {
         judged = co_await runOnWorker(std::move(judge));
     } catch (const std::exception &) {
@@ -44,7 +44,7 @@ QCoro::Task<> VaultController::_judgeInBackground() {
     // unlock has set the status.
     if (!self || ticket != _healthTicket)
         co_return;
-    releaseLater(std::exchange(_strengths, std::move(judged.second)));
+    releaseLater(std::exchange(_healthMemo, std::move(judged.second)));
     if (!_health)
         _health = std::make_shared<const HealthReport>(std::move(judged.first));
     emit healthJudged();

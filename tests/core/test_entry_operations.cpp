@@ -49,6 +49,15 @@ public:
         return list;
     }
 
+    // A vault large enough that each change builds its next list on a worker.
+    void fillLarge() {
+        QList<Entry> many;
+        for (qsizetype i = 0; i < VaultController::listOnWorkerFrom; ++i)
+            many.append(make(u"Isi %1"_s.arg(i, 4, 10, QChar(u'0'))));
+        QCoro::waitFor(controller.addAll(std::move(many)));
+        writes = 0;
+    }
+
     QByteArray vaultFile() const {
         QFile file(controller.store().vaultPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -231,6 +240,77 @@ private slots:
         QVERIFY(h.vaultFile() == file);
         QVERIFY(QCoro::waitFor(h.controller.unlock(master)));
         QVERIFY(h.controller.entries() == QList<Entry>{a});
+    }
+
+    // From listOnWorkerFrom entries the next list is built on a worker. Two changes started
+    // before either build ends both stay, in memory and in the file.
+    void twoChangesDuringOneBuildBothStay_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        const std::pair<const char *, const char *> pairs[] = {
+            {"upsert", "upsert"}, {"upsert", "remove"}, {"remove", "addAll"}, {"addAll", "upsert"}};
+        for (const auto &[first, second] : pairs)
+            QTest::addRow("%s, then %s", first, second)
+                << QString::fromLatin1(first) << QString::fromLatin1(second);
+    }
+
+    void twoChangesDuringOneBuildBothStay() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        Harness h;
+        h.fillLarge();
+        const QString removedId = h.controller.entries().at(7).id;
+        const auto change = [&](const QString &operation, const QString &title) {
+            if (operation == u"upsert")
+                return h.controller.upsert(h.make(title));
+            if (operation == u"addAll")
+                return h.controller.addAll({h.make(title)});
+            return h.controller.remove(removedId);
+        };
+        QCoro::Task<> one = change(first, u"Satu"_s);
+        QCoro::Task<> two = change(second, u"Dua"_s);
+        QCoro::waitFor(std::move(one));
+        QCoro::waitFor(std::move(two));
+
+        const auto expect = [&](const QStringList &titles) {
+            const qsizetype added = (first != u"remove") + (second != u"remove");
+            QCOMPARE(titles.size(), VaultController::listOnWorkerFrom + added - (added < 2));
+            QCOMPARE(titles.contains(u"Satu"_s), first != u"remove");
+            QCOMPARE(titles.contains(u"Dua"_s), second != u"remove");
+        };
+        expect(h.titles());
+        QVERIFY(!h.controller.byId(removedId) || (first != u"remove" && second != u"remove"));
+        QCOMPARE(h.writes, 2);
+        h.controller.lock();
+        QVERIFY(QCoro::waitFor(h.controller.unlock(master)));
+        expect(h.titles());
+    }
+
+    // A lock while the next list is built drops it: nothing changes and nothing is saved.
+    void aLockDuringABuildDropsIt_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"upsert", "remove", "addAll"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+
+    void aLockDuringABuildDropsIt() {
+        QFETCH(QString, operation);
+        Harness h;
+        h.fillLarge();
+        const QList<Entry> before = h.controller.entries();
+        const QByteArray file = h.vaultFile();
+        QCoro::Task<> change = operation == u"upsert"   ? h.controller.upsert(h.make(u"Baru"_s))
+                               : operation == u"addAll" ? h.controller.addAll({h.make(u"Baru"_s)})
+                                                        : h.controller.remove(before.first().id);
+        h.controller.lock();
+        QSignalSpy changed(&h.controller, &VaultController::changed);
+        QCoro::waitFor(std::move(change));
+        QVERIFY(h.controller.entries().isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(h.writes, 0);
+        QVERIFY(h.vaultFile() == file);
+        QVERIFY(QCoro::waitFor(h.controller.unlock(master)));
+        QVERIFY(h.controller.entries() == before);
     }
 
     void healthIsCachedUntilTheListChanges() {

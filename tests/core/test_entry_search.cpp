@@ -61,6 +61,69 @@ private slots:
         QCOMPARE(index.matching(query, {4}),
                  found.contains(4) ? QList<qsizetype>{4} : QList<qsizetype>{});
     }
+
+    // An index made from the one before a change finds what one made afresh finds.
+    void anIndexFollowsEachChange_data() {
+        QTest::addColumn<QList<Entry>>("before");
+        QTest::addColumn<QList<Entry>>("after");
+        QList<Entry> base = vault;
+        for (qsizetype i = 0; i < base.size(); ++i)
+            base[i].id = QString::number(i);
+        const auto edited = [&base](qsizetype at, const QString &title, const QString &username,
+                                    const QString &url) {
+            QList<Entry> list = base;
+            list[at].title = title;
+            list[at].username = username;
+            list[at].url = url;
+            return list;
+        };
+        QList<Entry> removed = base;
+        removed.removeAt(2);
+        QList<Entry> added = base;
+        added.insert(1, entry(QStringLiteral("Baru"), QStringLiteral("mail")));
+        added[1].id = QStringLiteral("new");
+        QList<Entry> moved = base.mid(1);
+        moved.append(base.first());
+        QList<Entry> replaced = base;
+        replaced[1] = entry(QStringLiteral("ÉCOLE"), QStringLiteral("kepala"));
+        replaced[1].id = QStringLiteral("other");
+        QList<Entry> many;
+        for (int i = 0; i < 40; ++i) {
+            many.append(entry(QStringLiteral("Isi %1").arg(i)));
+            many.last().id = QStringLiteral("m%1").arg(i);
+        }
+        QTest::newRow("title edited") << base
+                                      << edited(0, QStringLiteral("Bengkel"), QStringLiteral("Ana"),
+                                                QStringLiteral("https://bank.example"));
+        QTest::newRow("username edited")
+            << base << edited(1, QStringLiteral("ÉCOLE"), QStringLiteral("Kepala"), {});
+        QTest::newRow("website edited")
+            << base
+            << edited(2, QStringLiteral("Mail"), {}, QStringLiteral("https://surat.example"));
+        QTest::newRow("removed") << base << removed;
+        QTest::newRow("added") << base << added;
+        QTest::newRow("moved to the end") << base << moved;
+        QTest::newRow("moved to the start") << moved << base;
+        QTest::newRow("another entry in the same place") << base << replaced;
+        QTest::newRow("more removed than the index looks ahead")
+            << many + base << QList{many.first()} + base;
+        QTest::newRow("all removed") << base << QList<Entry>{};
+        QTest::newRow("all new") << QList<Entry>{} << base;
+    }
+
+    void anIndexFollowsEachChange() {
+        QFETCH(QList<Entry>, before);
+        QFETCH(QList<Entry>, after);
+        const EntrySearchIndex previous(before);
+        const EntrySearchIndex followed(after, before, previous);
+        const EntrySearchIndex fresh(after);
+        QCOMPARE(followed.size(), after.size());
+        for (const char *typed : {"", "a", "bank", "ana", "éc", "kepala", "mail", "surat", "baru",
+                                  "bengkel", "isi 3", "cd", "ef"}) {
+            const QString query = searchQuery(QString::fromUtf8(typed));
+            QCOMPARE(followed.matching(query), fresh.matching(query));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestEntrySearch)

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(report.total(), total);
         QCOMPARE(report.issues().size(), flagged);
         // Judged once into a memo and then from it: the same report.
-        StrengthMemo memo;
+        HealthMemo memo;
         for (int pass = 0; pass < 2; ++pass) {
             const HealthReport remembered = HealthReport::analyze(entries, now, &memo);
             QCOMPARE(remembered.score(), score);
@@ -87,7 +87,7 @@ private slots:
 
     // The memo tells an entry's changed password from the one it judged.
     void aRememberedStrengthFollowsAChangedPassword() {
-        StrengthMemo memo;
+        HealthMemo memo;
         const Entry weak = login(u"a"_s, u"abc"_s);
         Entry strong = weak;
         strong.password = u"Vq7#mPz9!vLk2@Rt"_s;
@@ -98,6 +98,65 @@ private slots:
             QCOMPARE(report.issuesOf(u"a"_s).contains(Issue::weak), flagged[i]);
             QCOMPARE(memo.size(), steps[i].size());
         }
+    }
+
+    // After each kind of change, a judgement through the memo of the list before agrees with one
+    // made afresh: only the changed entries are judged again, and reuse follows them.
+    void aRememberedJudgementFollowsEachChange_data() {
+        QTest::addColumn<QList<Entry>>("before");
+        QTest::addColumn<QList<Entry>>("after");
+        const Entry a = clean(u"a"_s);
+        const Entry b = clean(u"b"_s);
+        const Entry c = clean(u"c"_s);
+        const auto withPassword = [](Entry entry, const QString &password) {
+            entry.password = password;
+            return entry;
+        };
+        QList<Entry> many;
+        for (int i = 0; i < 40; ++i)
+            many.append(clean(u"m%1"_s.arg(i, 2, 10, QChar(u'0'))));
+        QTest::newRow("password weakened")
+            << QList{a, b, c} << QList{a, withPassword(b, u"abc"_s), c};
+        QTest::newRow("password strengthened")
+            << QList{a, withPassword(b, u"abc"_s), c} << QList{a, b, c};
+        QTest::newRow("password made another's")
+            << QList{a, b, c} << QList{a, withPassword(b, a.password), c};
+        QTest::newRow("one of two reused removed")
+            << QList{a, withPassword(b, a.password), c} << QList{a, c};
+        QTest::newRow("reused password changed in one")
+            << QList{a, withPassword(b, a.password), c} << QList{a, b, c};
+        QTest::newRow("password emptied") << QList{a, b, c} << QList{a, withPassword(b, {}), c};
+        QTest::newRow("password set on an empty one")
+            << QList{a, withPassword(b, {}), c} << QList{a, withPassword(b, c.password), c};
+        QTest::newRow("added with a used password")
+            << QList{a, c} << QList{a, withPassword(b, c.password), c};
+        QTest::newRow("moved to the end") << QList{a, b, c} << QList{b, c, a};
+        QTest::newRow("moved to the start") << QList{a, b, c} << QList{c, a, b};
+        QTest::newRow("another entry in the same place")
+            << QList{a, b, c} << QList{a, withPassword(clean(u"x"_s), a.password), c};
+        QTest::newRow("more removed than the memo looks ahead")
+            << many + QList{a, withPassword(b, a.password)}
+            << QList{many.first(), a, withPassword(b, a.password), many.last()};
+        QTest::newRow("all removed") << QList{a, b} << QList<Entry>{};
+        QTest::newRow("all new") << QList<Entry>{} << QList{withPassword(a, u"abc"_s), b};
+    }
+
+    void aRememberedJudgementFollowsEachChange() {
+        QFETCH(QList<Entry>, before);
+        QFETCH(QList<Entry>, after);
+        HealthMemo memo;
+        HealthReport::analyze(before, now, &memo);
+        const HealthReport remembered = HealthReport::analyze(after, now, &memo);
+        const HealthReport fresh = HealthReport::analyze(after, now);
+        QCOMPARE(remembered.issues(), fresh.issues());
+        QCOMPARE(remembered.score(), fresh.score());
+        QCOMPARE(remembered.total(), fresh.total());
+        for (const Issue issue : {Issue::weak, Issue::reused, Issue::old, Issue::breached})
+            QCOMPARE(remembered.count(issue), fresh.count(issue));
+        QCOMPARE(memo.size(), after.size());
+        // Judged back again, the memo still agrees.
+        QCOMPARE(HealthReport::analyze(before, now, &memo).issues(),
+                 HealthReport::analyze(before, now).issues());
     }
 
     void issuesPerEntry() {

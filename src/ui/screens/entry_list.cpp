@@ -41,34 +41,47 @@ EntryListModel::~EntryListModel() {
     // After a lock this may be the last copy of the vault's entries, which the controller could
     // not zero while it was shared: zeroed now, off the UI thread.
     wipeEntriesLater(std::move(_entries));
+    wipeEntriesLater(std::move(_indexed));
     dropIndex(std::move(_index));
 }
 
 void EntryListModel::setEntries(const QList<Entry> &entries) {
     ++_indexTicket;
-    if (entries.size() < indexOnWorkerFrom) {
-        _replace(entries, nullptr);
-        return;
-    }
-    // Unfiltered, the list needs no search texts to show.
-    if (_query.isEmpty())
-        _replace(entries, nullptr);
-    _indexLater(entries);
+    // Unfiltered, the list needs no search texts to show; a small one makes them when searched.
+    if (entries.size() < indexOnWorkerFrom || _query.isEmpty())
+        _replace(entries);
+    if (entries.size() >= indexOnWorkerFrom)
+        _indexLater(entries);
 }
 
-void EntryListModel::_replace(const QList<Entry> &entries,
-                              std::shared_ptr<const EntrySearchIndex> index) {
+void EntryListModel::_replace(const QList<Entry> &entries) {
     wipeEntriesLater(std::exchange(_entries, entries));
-    dropIndex(std::exchange(_index, std::move(index)));
     _refilter(false);
+}
+
+void EntryListModel::_setIndex(const QList<Entry> &entries,
+                               std::shared_ptr<const EntrySearchIndex> index) {
+    dropIndex(std::exchange(_index, std::move(index)));
+    wipeEntriesLater(std::exchange(_indexed, entries));
+}
+
+const EntrySearchIndex &EntryListModel::_currentIndex() {
+    if (!_index || !_indexed.isSharedWith(_entries))
+        _setIndex(_entries,
+                  _index ? std::make_shared<const EntrySearchIndex>(_entries, _indexed, *_index)
+                         : std::make_shared<const EntrySearchIndex>(_entries));
+    return *_index;
 }
 
 QCoro::Task<> EntryListModel::_indexLater(QList<Entry> entries) {
     const quint64 ticket = _indexTicket;
     QPointer<EntryListModel> self = this;
-    auto make = [entries]() mutable {
-        auto index = std::make_shared<const EntrySearchIndex>(entries);
+    auto make = [entries, indexed = _indexed, last = _index]() mutable {
+        auto index = last ? std::make_shared<const EntrySearchIndex>(entries, indexed, *last)
+                          : std::make_shared<const EntrySearchIndex>(entries);
         wipeEntriesLater(std::move(entries));
+        wipeEntriesLater(std::move(indexed));
+        dropIndex(std::move(last));
         return index;
     };
     std::shared_ptr<const EntrySearchIndex> index;
@@ -77,13 +90,11 @@ QCoro::Task<> EntryListModel::_indexLater(QList<Entry> entries) {
     } catch (const std::exception &) {
     }
     if (self && ticket == _indexTicket && index) {
-        if (_entries.isSharedWith(entries)) {
-            dropIndex(std::exchange(_index, std::move(index)));
-            if (!_query.isEmpty())
-                _refilter(false);
-        } else {
-            _replace(entries, std::move(index));
-        }
+        _setIndex(entries, std::move(index));
+        if (!_entries.isSharedWith(entries))
+            _replace(entries);
+        else if (!_query.isEmpty())
+            _refilter(false);
     }
     dropIndex(std::move(index));
     wipeEntriesLater(std::move(entries));
@@ -109,9 +120,8 @@ void EntryListModel::_refilter(bool narrowing) {
                 kept.append(index);
     } else if (!_query.isEmpty()) {
         // A search typed before the worker has made the texts makes them here.
-        if (!_index)
-            _index = std::make_shared<const EntrySearchIndex>(_entries);
-        kept = narrowing ? _index->matching(_query, _visible) : _index->matching(_query);
+        const EntrySearchIndex &index = _currentIndex();
+        kept = narrowing ? index.matching(_query, _visible) : index.matching(_query);
     } else {
         kept.resize(_entries.size());
         std::iota(kept.begin(), kept.end(), 0);

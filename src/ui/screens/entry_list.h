@@ -49,13 +49,18 @@ public:
     bool vaultIsEmpty() const { return _entries.isEmpty(); }
 
 private:
-    void _replace(const QList<Entry> &entries, std::shared_ptr<const EntrySearchIndex> index);
+    void _replace(const QList<Entry> &entries);
     QCoro::Task<> _indexLater(QList<Entry> entries);
+    void _setIndex(const QList<Entry> &entries, std::shared_ptr<const EntrySearchIndex> index);
+    // The search texts of _entries, made here from the last ones if the worker has not yet.
+    const EntrySearchIndex &_currentIndex();
     void _refilter(bool narrowing);
 
     QList<Entry> _entries;
-    // The search texts of _entries; none until the first search or the worker's result.
+    // The search texts last made, and the entries they were made of: those of _entries or of an
+    // earlier list, from which the next are made by lowering only what changed.
     std::shared_ptr<const EntrySearchIndex> _index;
+    QList<Entry> _indexed;
     quint64 _indexTicket = 0;
     QList<qsizetype> _visible;
     bool _favoritesOnly = false;
