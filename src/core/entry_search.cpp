@@ -24,8 +24,14 @@ bool EntrySearchText::matches(const QString &query) const {
 
 namespace {
 
+// Texts of the same list share their data: telling them apart needs no comparison.
+bool sameText(const QString &a, const QString &b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 bool sameTexts(const Entry &a, const Entry &b) {
-    return a.id == b.id && a.title == b.title && a.username == b.username && a.url == b.url;
+    return sameText(a.id, b.id) && sameText(a.title, b.title) && sameText(a.username, b.username) &&
+           sameText(a.url, b.url);
 }
 
 qsizetype textLength(const QList<Entry> &entries) {
@@ -57,7 +63,7 @@ EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Entr
     for (const Entry &entry : entries) {
         qsizetype at = from;
         const qsizetype end = usable ? std::min(previousEntries.size(), from + lookAhead) : 0;
-        while (at < end && previousEntries[at].id != entry.id)
+        while (at < end && !sameText(previousEntries[at].id, entry.id))
             ++at;
         if (at < end) {
             from = at + 1;

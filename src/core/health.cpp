@@ -26,6 +26,11 @@ int penaltyTenths(IssueSet issues) {
     return std::min(tenths, 10);
 }
 
+// Texts of the same list share their data: telling them apart needs no comparison.
+bool sameText(const QString &a, const QString &b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 bool isWeak(const QString &password) {
     return estimateStrength(password) <= Strength::weak;
 }
@@ -72,18 +77,21 @@ qsizetype HealthMemo::_find(const QString &id, qsizetype from) const {
     constexpr qsizetype lookAhead = 16;
     const qsizetype end = std::min(_ids.size(), from + lookAhead);
     for (qsizetype at = from; at < end; ++at)
-        if (_ids[at] == id)
+        if (sameText(_ids[at], id))
             return at;
     return -1;
 }
 
-void HealthMemo::_forget(qsizetype at) {
-    const Verdict &verdict = _verdicts[at];
-    if (!verdict.judged)
-        return;
-    const auto uses = _uses.find(verdict.password);
-    if (--*uses == 0)
+void HealthMemo::_count(size_t password, int change) {
+    const auto uses = _uses.insert(password, _uses.value(password) + change);
+    if (*uses == 0)
         _uses.erase(uses);
+    _touched.insert(password);
+}
+
+void HealthMemo::_forget(qsizetype at) {
+    if (_verdicts[at].judged)
+        _count(_verdicts[at].password, -1);
 }
 
 void HealthMemo::_follow(const QList<Entry> &entries) {
@@ -107,13 +115,13 @@ void HealthMemo::_follow(const QList<Entry> &entries) {
             const Verdict &was = _verdicts[at];
             known = was.judged == verdict.judged && was.password == verdict.password;
             if (known)
-                verdict.weak = was.weak;
+                verdict = was;
             else
                 _forget(at);
         }
         if (!known && verdict.judged) {
             verdict.weak = isWeak(entry.password);
-            ++_uses[verdict.password];
+            _count(verdict.password, 1);
         }
         ids.append(entry.id);
         verdicts.append(verdict);
@@ -122,6 +130,13 @@ void HealthMemo::_follow(const QList<Entry> &entries) {
         _forget(from);
     _ids = std::move(ids);
     _verdicts = std::move(verdicts);
+    // Only a password whose count changed can have become reused or no longer be.
+    if (!_touched.isEmpty()) {
+        for (Verdict &verdict : _verdicts)
+            if (verdict.judged && _touched.contains(verdict.password))
+                verdict.reused = _uses.value(verdict.password) > 1;
+        _touched.clear();
+    }
 }
 
 HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, HealthMemo *memo) {
@@ -138,15 +153,13 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, He
             continue;
         ++report._total;
         const Entry &entry = entries[at];
-        const IssueSet issues =
-            judge(entry, verdict.weak, judged._uses.value(verdict.password) > 1, cutOff);
+        const IssueSet issues = judge(entry, verdict.weak, verdict.reused, cutOff);
         if (issues.isEmpty())
             continue;
         for (const Issue i : allIssues)
             if (issues.contains(i))
                 ++report._counts[qsizetype(i)];
         penaltySum += penaltyTenths(issues);
-        report._indexById.insert(entry.id, report._issues.size());
         report._issues.append({entry.id, issues});
     }
     if (report._total > 0) {
@@ -170,8 +183,14 @@ IssueSet HealthReport::issuesOfEntry(const QList<Entry> &entries, const Entry &e
 }
 
 IssueSet HealthReport::issuesOf(const QString &id) const {
-    const auto found = _indexById.constFind(id);
-    return found == _indexById.cend() ? IssueSet() : _issues[*found].second;
+    if (!_indexById) {
+        _indexById.emplace();
+        _indexById->reserve(_issues.size());
+        for (qsizetype at = 0; at < _issues.size(); ++at)
+            _indexById->insert(_issues[at].first, at);
+    }
+    const auto found = _indexById->constFind(id);
+    return found == _indexById->cend() ? IssueSet() : _issues[*found].second;
 }
 
 } // namespace sepal

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -53,6 +54,7 @@ private:
         // False for an empty password, which is not judged.
         bool judged = false;
         bool weak = false;
+        bool reused = false;
     };
 
     // Takes the verdicts of the entries that are still there unchanged, and judges the others.
@@ -61,10 +63,13 @@ private:
     // edit moves one entry, and one that moved further is judged again as if new.
     qsizetype _find(const QString &id, qsizetype from) const;
     void _forget(qsizetype at);
+    void _count(size_t password, int change);
 
     QList<QString> _ids;
     QList<Verdict> _verdicts;
     QHash<size_t, int> _uses;
+    // The passwords whose count changed during a walk.
+    QSet<size_t> _touched;
 };
 
 // The judgement of a whole vault: flagged entries, counts and a score from 0 to 100.
@@ -89,7 +94,9 @@ public:
 
 private:
     QList<std::pair<QString, IssueSet>> _issues;
-    QHash<QString, qsizetype> _indexById;
+    // Made on the first issuesOf: most reports are only counted, and hashing every flagged id
+    // would cost each edit of a large vault milliseconds.
+    mutable std::optional<QHash<QString, qsizetype>> _indexById;
     std::array<int, 4> _counts{};
     int _score = 100;
     int _total = 0;

@@ -5,10 +5,14 @@
 #include "vault_fixture.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
+
+#include <memory>
 
 using namespace sepal;
 using namespace Qt::StringLiterals;
@@ -67,6 +71,33 @@ public:
     DateTime time = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
     int writes = 0;
     VaultController controller;
+};
+
+// Holds the pool's workers while it lives, until release: work started meanwhile is certain still
+// to be running when the test acts, as it may be on a slow machine.
+class HeldWorkers {
+public:
+    HeldWorkers() : _pool(QThreadPool::globalInstance()), _maxThreads(_pool->maxThreadCount()) {
+        _pool->setMaxThreadCount(1);
+        _pool->start([gate = _gate] { gate->acquire(); });
+    }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+    ~HeldWorkers() {
+        release();
+        _pool->setMaxThreadCount(_maxThreads);
+    }
+    void release() {
+        if (!_released)
+            _gate->release();
+        _released = true;
+    }
+
+private:
+    QThreadPool *_pool;
+    int _maxThreads;
+    std::shared_ptr<QSemaphore> _gate = std::make_shared<QSemaphore>();
+    bool _released = false;
 };
 
 } // namespace
@@ -267,8 +298,10 @@ private slots:
                 return h.controller.addAll({h.make(title)});
             return h.controller.remove(removedId);
         };
+        HeldWorkers held;
         QCoro::Task<> one = change(first, u"Satu"_s);
         QCoro::Task<> two = change(second, u"Dua"_s);
+        held.release();
         QCoro::waitFor(std::move(one));
         QCoro::waitFor(std::move(two));
 
@@ -299,10 +332,12 @@ private slots:
         h.fillLarge();
         const QList<Entry> before = h.controller.entries();
         const QByteArray file = h.vaultFile();
+        HeldWorkers held;
         QCoro::Task<> change = operation == u"upsert"   ? h.controller.upsert(h.make(u"Baru"_s))
                                : operation == u"addAll" ? h.controller.addAll({h.make(u"Baru"_s)})
                                                         : h.controller.remove(before.first().id);
         h.controller.lock();
+        held.release();
         QSignalSpy changed(&h.controller, &VaultController::changed);
         QCoro::waitFor(std::move(change));
         QVERIFY(h.controller.entries().isEmpty());
