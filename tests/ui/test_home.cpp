@@ -155,6 +155,39 @@ private slots:
         QCOMPARE(h.displayedTitle(), QStringLiteral("Akun 100"));
     }
 
+    // A large list is laid out from the top over several turns; a place further down is still
+    // reached at once: an entry opened there, and the place kept across an edit.
+    void aPlaceFarDownALargeListIsReached_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("in the first turn's rows") << 40;
+        QTest::newRow("beyond the first turn's rows") << EntryListPane::rowsPerLayoutTurn + 300;
+    }
+
+    void aPlaceFarDownALargeListIsReached() {
+        QFETCH(int, row);
+        HomeHarness h;
+        QList<Entry> entries;
+        for (int i = 0; i < EntryListPane::rowsPerLayoutTurn + 500; ++i)
+            entries.append(Entry::create(
+                {.title = QStringLiteral("Akun %1").arg(i, 5, 10, QChar(u'0'))}, h.vault.now));
+        awaitTask(h.controller().addAll(entries));
+        QListView *view = h.list()->view();
+        const QModelIndex wanted = h.list()->model()->index(row);
+        const auto inView = [&] {
+            return view->viewport()->rect().contains(view->visualRect(wanted).center());
+        };
+
+        h.home()->openEntry(entries[row].id);
+        QVERIFY(inView());
+        QCOMPARE(h.displayedTitle(), entries[row].title);
+
+        const int scrolled = view->verticalScrollBar()->value();
+        awaitTask(h.controller().upsert(
+            entries.first().edit({.username = QStringLiteral("ana")}, h.vault.now)));
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+        QVERIFY(inView());
+    }
+
     void searchKeys() {
         HomeHarness h;
         h.add(QStringLiteral("Alpha"), QStringLiteral("ana"), QStringLiteral("pw-alpha"));

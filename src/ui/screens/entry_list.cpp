@@ -148,6 +148,12 @@ int EntryListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(_visible.size());
 }
 
+QModelIndex EntryListModel::index(int row, int column, const QModelIndex &parent) const {
+    return !parent.isValid() && column == 0 && row >= 0 && row < _visible.size()
+               ? createIndex(row, column)
+               : QModelIndex();
+}
+
 QVariant EntryListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= _visible.size())
         return {};
@@ -300,6 +306,8 @@ EntryListPane::EntryListPane(QWidget *parent)
     _view->setModel(_model);
     _view->setItemDelegate(new EntryTileDelegate(_view));
     _view->setUniformItemSizes(true);
+    _view->setLayoutMode(QListView::Batched);
+    _view->setBatchSize(rowsPerLayoutTurn);
     _view->setFrameShape(QFrame::NoFrame);
     _view->setFocusPolicy(Qt::NoFocus);
     _view->setSelectionMode(QAbstractItemView::NoSelection);
@@ -344,8 +352,10 @@ void EntryListPane::setEntries(const QList<Entry> &entries) {
     const int scrolled = _view->verticalScrollBar()->value();
     _model->setEntries(entries);
     refresh();
+    if (scrolled == 0)
+        return;
     // Laid out now, so the old position is in range: an edit does not jump the list to the top.
-    _view->doItemsLayout();
+    _layOutAll();
     _view->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -358,8 +368,17 @@ void EntryListPane::refresh() {
 }
 
 void EntryListPane::scrollToRow(int row) {
-    if (row >= 0)
-        _view->scrollTo(_model->index(row));
+    if (row < 0)
+        return;
+    if (row >= rowsPerLayoutTurn)
+        _layOutAll();
+    _view->scrollTo(_model->index(row));
+}
+
+void EntryListPane::_layOutAll() {
+    _view->setLayoutMode(QListView::SinglePass);
+    _view->doItemsLayout();
+    _view->setLayoutMode(QListView::Batched);
 }
 
 bool EntryListPane::eventFilter(QObject *watched, QEvent *event) {

@@ -41,6 +41,9 @@ public:
     std::optional<QString> displayedId() const { return _displayedId; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
+    // The list asks for every row's index on each layout: without the base class's checks, which
+    // cost a large vault a millisecond.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     const Entry &entryAt(int row) const { return _entries[_visible[row]]; }
@@ -89,6 +92,9 @@ class EntryListPane : public QWidget {
     Q_OBJECT
 public:
     static constexpr int paneWidth = 300;
+    // Laying out every row of a large vault takes longer than a frame: the list lays out this
+    // many rows per turn of the event loop, from the top.
+    static constexpr int rowsPerLayoutTurn = 2000;
 
     explicit EntryListPane(QWidget *parent = nullptr);
 
@@ -121,6 +127,8 @@ protected:
 private:
     // Tells assistive technology of the displayed tile after the arrows moved to it.
     void _announceDisplayed();
+    // Every row at once, for a position further down than the first turn lays out.
+    void _layOutAll();
 
     EntryListModel *_model;
     AppTextField *_search;
