@@ -144,12 +144,16 @@ public:
 
 signals:
     void changed();
-    // The report of the present list is ready: judged on a worker after each change.
+    // The report of the present list is ready: judged on a worker after each change, while
+    // anything listens to this signal.
     void healthJudged();
     // A save did not reach the disk; the change stays in memory and the next save stores it.
     void saveFailed(const QString &message);
     // A change was refused because the vault may only be read (readOnlyReason); nothing changed.
     void changeRefused();
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     void _notify() { emit changed(); }
@@ -212,6 +216,8 @@ private:
     std::shared_ptr<const HealthReport> _health;
     HealthMemo _healthMemo;
     quint64 _healthTicket = 0;
+    // The ticket of the list whose judging began last.
+    quint64 _judgingFor = 0;
     QCoro::Task<> _judgeInBackground();
 
     // Saves write one after another, each the state of its own call.

@@ -3,6 +3,7 @@
 #include "wipe_later.h"
 #include "worker.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 namespace sepal {
@@ -21,12 +22,23 @@ std::optional<HealthReport> VaultController::judgedHealth() const {
     return *_health;
 }
 
+void VaultController::connectNotify(const QMetaMethod &signal) {
+    // A screen built after the list changed hears of its report too.
+    if (signal == QMetaMethod::fromSignal(&VaultController::healthJudged) && !_health &&
+        _judgingFor != _healthTicket)
+        _judgeInBackground();
+}
+
 // Judging a large vault takes longer than a frame, so every change of the list is judged on a
 // worker; only the strengths of passwords not judged before are estimated again.
 QCoro::Task<> VaultController::_judgeInBackground() {
     const quint64 ticket = ++_healthTicket;
-    if (_entries.isEmpty())
+    // Only for a screen that shows it: a terminal command that changes the vault and exits would
+    // otherwise wait for a report nobody reads.
+    if (_entries.isEmpty() ||
+        !isSignalConnected(QMetaMethod::fromSignal(&VaultController::healthJudged)))
         co_return;
+    _judgingFor = ticket;
     const QPointer<VaultController> self = this;
     auto judge = [entries = _entries, memo = _healthMemo, at = now()]() mutable {
         HealthReport report = HealthReport::analyze(entries, at, &memo);

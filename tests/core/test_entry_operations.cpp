@@ -4,6 +4,7 @@
 #include "temp_vault_dir.h"
 #include "vault_fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -346,6 +347,34 @@ private slots:
         QVERIFY(h.vaultFile() == file);
         QVERIFY(QCoro::waitFor(h.controller.unlock(master)));
         QVERIFY(h.controller.entries() == before);
+    }
+
+    // The report is judged ahead, on a worker, only while a screen listens for it; without one,
+    // it is judged when asked.
+    void healthIsJudgedAheadOnlyForAListener_data() {
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<bool>("listensAfterTheChange");
+        QTest::newRow("listened for") << true << false;
+        QTest::newRow("listened for once changed") << true << true;
+        QTest::newRow("not listened for") << false << false;
+    }
+
+    void healthIsJudgedAheadOnlyForAListener() {
+        QFETCH(bool, listening);
+        QFETCH(bool, listensAfterTheChange);
+        Harness h;
+        std::optional<QSignalSpy> judged;
+        if (listening && !listensAfterTheChange)
+            judged.emplace(&h.controller, &VaultController::healthJudged);
+        QCoro::waitFor(h.controller.upsert(h.make(u"a"_s, u"abc"_s)));
+        if (listensAfterTheChange)
+            judged.emplace(&h.controller, &VaultController::healthJudged);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        if (judged)
+            QVERIFY(judged->count() == 1 || judged->wait());
+        QCOMPARE(h.controller.judgedHealth().has_value(), listening);
+        QCOMPARE(h.controller.health().count(Issue::weak), 1);
     }
 
     void healthIsCachedUntilTheListChanges() {
