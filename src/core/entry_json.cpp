@@ -2,23 +2,70 @@
 
 #include "json_read.h"
 
+#include <array>
+#include <string_view>
+
 namespace sepal::entry_json {
 
 namespace {
 
-DateTime requiredDateTime(const rapidjson::Value &object, const char *key) {
-    const auto value = DateTime::fromText(json::requiredUtf8(object, key));
+DateTime requiredDateTime(const rapidjson::Value *member, const char *key) {
+    const auto value = DateTime::fromText(json::requiredUtf8(member, key));
     if (!value)
         throw FormatError(std::string("\"") + key + "\" is not a date-time");
     return *value;
 }
 
-QString optionalText(const rapidjson::Value &object, const char *key, SharedTexts *shared) {
-    const std::optional<std::string_view> utf8 = json::optionalUtf8(object, key);
+QString optionalText(const rapidjson::Value *member, const char *key, SharedTexts *shared) {
+    const std::optional<std::string_view> utf8 = json::optionalUtf8(member, key);
     if (!utf8)
         return {};
     return shared ? shared->text(*utf8) : QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
 }
+
+// An entry's members, found in one pass over the object rather than by a search for each; as
+// with such a search, the first of duplicate names counts.
+class EntryMembers final {
+public:
+    enum Field {
+        id,
+        title,
+        username,
+        password,
+        url,
+        notes,
+        favorite,
+        createdAt,
+        updatedAt,
+        passwordChangedAt,
+        history,
+        breachCount,
+        totp,
+        fieldCount
+    };
+
+    explicit EntryMembers(const rapidjson::Value &object) {
+        for (const auto &member : object.GetObject()) {
+            const std::string_view key(member.name.GetString(), member.name.GetStringLength());
+            for (int field = 0; field < fieldCount; ++field) {
+                if (key == names[field]) {
+                    if (!_values[field])
+                        _values[field] = &member.value;
+                    break;
+                }
+            }
+        }
+    }
+
+    const rapidjson::Value *operator[](Field field) const { return _values[field]; }
+
+private:
+    static constexpr std::array<std::string_view, fieldCount> names = {
+        "id",      "title",       "username",  "password",  "url",
+        "notes",   "favorite",    "createdAt", "updatedAt", "passwordChangedAt",
+        "history", "breachCount", "totp"};
+    std::array<const rapidjson::Value *, fieldCount> _values{};
+};
 
 void writeDateTime(JsonWriter &writer, const DateTime &value) {
     char text[DateTime::maxTextSize];
@@ -30,7 +77,8 @@ void writeDateTime(JsonWriter &writer, const DateTime &value) {
 PasswordHistory readHistory(const rapidjson::Value &object) {
     if (!object.IsObject())
         throw FormatError("a history item must be an object");
-    return {json::requiredString(object, "password"), requiredDateTime(object, "changedAt")};
+    return {json::requiredString(object, "password"),
+            requiredDateTime(json::member(object, "changedAt"), "changedAt")};
 }
 
 void write(JsonWriter &writer, const PasswordHistory &history) {
@@ -45,26 +93,32 @@ void write(JsonWriter &writer, const PasswordHistory &history) {
 Entry readEntry(const rapidjson::Value &object, SharedTexts *shared) {
     if (!object.IsObject())
         throw FormatError("an entry must be an object");
+    using Field = EntryMembers::Field;
+    const EntryMembers members(object);
+    const auto text = [&members](Field field, const char *key) {
+        return json::optionalString(members[field], key).value_or(QString());
+    };
     Entry entry;
-    entry.id = json::requiredString(object, "id");
-    entry.title = optionalText(object, "title", shared);
-    entry.username = optionalText(object, "username", shared);
-    entry.password = json::optionalString(object, "password").value_or(QString());
-    entry.url = optionalText(object, "url", shared);
-    entry.notes = json::optionalString(object, "notes").value_or(QString());
-    entry.favorite = json::optionalBool(object, "favorite").value_or(false);
-    entry.createdAt = requiredDateTime(object, "createdAt");
-    entry.updatedAt = requiredDateTime(object, "updatedAt");
-    entry.passwordChangedAt = requiredDateTime(object, "passwordChangedAt");
-    if (const auto *history = json::member(object, "history"); history && !history->IsNull()) {
+    entry.id = json::requiredString(members[Field::id], "id");
+    entry.title = optionalText(members[Field::title], "title", shared);
+    entry.username = optionalText(members[Field::username], "username", shared);
+    entry.password = text(Field::password, "password");
+    entry.url = optionalText(members[Field::url], "url", shared);
+    entry.notes = text(Field::notes, "notes");
+    entry.favorite = json::optionalBool(members[Field::favorite], "favorite").value_or(false);
+    entry.createdAt = requiredDateTime(members[Field::createdAt], "createdAt");
+    entry.updatedAt = requiredDateTime(members[Field::updatedAt], "updatedAt");
+    entry.passwordChangedAt =
+        requiredDateTime(members[Field::passwordChangedAt], "passwordChangedAt");
+    if (const auto *history = members[Field::history]; history && !history->IsNull()) {
         if (!history->IsArray())
             throw FormatError("\"history\" must be an array");
         entry.history.reserve(history->Size());
         for (const auto &item : history->GetArray())
             entry.history.append(readHistory(item));
     }
-    entry.breachCount = json::optionalInt(object, "breachCount");
-    entry.totp = json::optionalString(object, "totp").value_or(QString());
+    entry.breachCount = json::optionalInt(members[Field::breachCount], "breachCount");
+    entry.totp = text(Field::totp, "totp");
     return entry;
 }
 

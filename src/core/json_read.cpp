@@ -52,22 +52,19 @@ const rapidjson::Value *member(const rapidjson::Value &object, const char *key) 
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-QString requiredString(const rapidjson::Value &object, const char *key) {
-    const auto *value = member(object, key);
+QString requiredString(const rapidjson::Value *value, const char *key) {
     if (!value || !value->IsString())
         wrongType(key, "a string");
     return toQString(*value);
 }
 
-std::string_view requiredUtf8(const rapidjson::Value &object, const char *key) {
-    const auto *value = member(object, key);
+std::string_view requiredUtf8(const rapidjson::Value *value, const char *key) {
     if (!value || !value->IsString())
         wrongType(key, "a string");
     return {value->GetString(), value->GetStringLength()};
 }
 
-std::optional<QString> optionalString(const rapidjson::Value &object, const char *key) {
-    const auto *value = member(object, key);
+std::optional<QString> optionalString(const rapidjson::Value *value, const char *key) {
     if (!value || value->IsNull())
         return std::nullopt;
     if (!value->IsString())
@@ -75,8 +72,7 @@ std::optional<QString> optionalString(const rapidjson::Value &object, const char
     return toQString(*value);
 }
 
-std::optional<std::string_view> optionalUtf8(const rapidjson::Value &object, const char *key) {
-    const auto *value = member(object, key);
+std::optional<std::string_view> optionalUtf8(const rapidjson::Value *value, const char *key) {
     if (!value || value->IsNull())
         return std::nullopt;
     if (!value->IsString())
@@ -84,8 +80,7 @@ std::optional<std::string_view> optionalUtf8(const rapidjson::Value &object, con
     return std::string_view(value->GetString(), value->GetStringLength());
 }
 
-std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key) {
-    const auto *value = member(object, key);
+std::optional<bool> optionalBool(const rapidjson::Value *value, const char *key) {
     if (!value || value->IsNull())
         return std::nullopt;
     if (!value->IsBool())
@@ -93,13 +88,36 @@ std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key
     return value->GetBool();
 }
 
-std::optional<int> optionalInt(const rapidjson::Value &object, const char *key) {
-    const auto *value = member(object, key);
+std::optional<int> optionalInt(const rapidjson::Value *value, const char *key) {
     if (!value || value->IsNull())
         return std::nullopt;
     if (!value->IsInt())
         wrongType(key, "an integer");
     return value->GetInt();
+}
+
+QString requiredString(const rapidjson::Value &object, const char *key) {
+    return requiredString(member(object, key), key);
+}
+
+std::string_view requiredUtf8(const rapidjson::Value &object, const char *key) {
+    return requiredUtf8(member(object, key), key);
+}
+
+std::optional<QString> optionalString(const rapidjson::Value &object, const char *key) {
+    return optionalString(member(object, key), key);
+}
+
+std::optional<std::string_view> optionalUtf8(const rapidjson::Value &object, const char *key) {
+    return optionalUtf8(member(object, key), key);
+}
+
+std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key) {
+    return optionalBool(member(object, key), key);
+}
+
+std::optional<int> optionalInt(const rapidjson::Value &object, const char *key) {
+    return optionalInt(member(object, key), key);
 }
 
 QByteArray base64(const QString &text, const char *key) {

@@ -24,6 +24,14 @@ std::optional<QString> optionalString(const rapidjson::Value &object, const char
 std::optional<std::string_view> optionalUtf8(const rapidjson::Value &object, const char *key);
 std::optional<bool> optionalBool(const rapidjson::Value &object, const char *key);
 std::optional<int> optionalInt(const rapidjson::Value &object, const char *key);
+
+// The same for a member found already: `value` is nullptr when it is missing, `key` names it.
+QString requiredString(const rapidjson::Value *value, const char *key);
+std::string_view requiredUtf8(const rapidjson::Value *value, const char *key);
+std::optional<QString> optionalString(const rapidjson::Value *value, const char *key);
+std::optional<std::string_view> optionalUtf8(const rapidjson::Value *value, const char *key);
+std::optional<bool> optionalBool(const rapidjson::Value *value, const char *key);
+std::optional<int> optionalInt(const rapidjson::Value *value, const char *key);
 QByteArray base64(const QString &text, const char *key);
 
 void writeString(JsonWriter &writer, const QString &text);
