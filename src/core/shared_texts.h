@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace sepal {
 
@@ -15,10 +15,19 @@ class SharedTexts final {
 public:
     // The text of these UTF-8 bytes, the same one as for equal bytes before.
     QString text(std::string_view utf8);
-    void clear() { _texts.clear(); }
+    void clear();
 
 private:
-    std::unordered_multimap<std::size_t, QString> _texts;
+    struct Slot {
+        std::size_t hash = 0;
+        QString text;
+    };
+
+    void grow();
+
+    // Open addressing in one block: a lookup touches one slot and the text it compares with.
+    std::vector<Slot> _slots;
+    std::size_t _used = 0;
 };
 
 } // namespace sepal

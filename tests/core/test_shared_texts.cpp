@@ -33,6 +33,19 @@ private slots:
         QCOMPARE(a.constData() == b.constData(), shared);
     }
 
+    // Past the table's first size: each text still finds its own, and only its own.
+    void manyTextsKeepTheirOwn() {
+        SharedTexts texts;
+        QList<QString> first;
+        for (int i = 0; i < 1000; ++i)
+            first.append(texts.text(QByteArray::number(i * 7919).toStdString()));
+        for (int i = 999; i >= 0; --i) {
+            const QString again = texts.text(QByteArray::number(i * 7919).toStdString());
+            QCOMPARE(again, QString::number(i * 7919));
+            QVERIFY(again.constData() == first[i].constData());
+        }
+    }
+
     // What the entries repeat is held once; a secret is never shared by the reading.
     void aReadVaultSharesRepeatedTexts() {
         const QByteArray entry = R"({"id":"%1","title":"Grab","username":"budi@mail.example",)"
