@@ -95,7 +95,8 @@ public:
 private:
     QList<std::pair<QString, IssueSet>> _issues;
     // Made on the first issuesOf: most reports are only counted, and hashing every flagged id
-    // would cost each edit of a large vault milliseconds.
+    // would cost each edit of a large vault milliseconds. So one report is asked from one thread
+    // at a time; a copy is a report of its own.
     mutable std::optional<QHash<QString, qsizetype>> _indexById;
     std::array<int, 4> _counts{};
     int _score = 100;
