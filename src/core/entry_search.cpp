@@ -59,6 +59,20 @@ EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Entr
     const bool usable = previous.size() == previousEntries.size();
     _text.reserve(textLength(entries));
     _starts.reserve(entries.size() + 1);
+    // Unchanged entries come in long runs, each taken over in one copy.
+    qsizetype runFrom = 0;
+    qsizetype runTo = 0;
+    const auto takeRun = [&] {
+        if (runFrom == runTo)
+            return;
+        const qsizetype shift = _text.size() - previous._starts[runFrom];
+        for (qsizetype at = runFrom; at < runTo; ++at)
+            _starts.append(previous._starts[at] + shift);
+        _text.append(QStringView(previous._text)
+                         .sliced(previous._starts[runFrom],
+                                 previous._starts[runTo] - previous._starts[runFrom]));
+        runFrom = runTo;
+    };
     qsizetype from = 0;
     for (const Entry &entry : entries) {
         qsizetype at = from;
@@ -68,13 +82,18 @@ EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Entr
         if (at < end) {
             from = at + 1;
             if (sameTexts(previousEntries[at], entry)) {
-                _starts.append(_text.size());
-                _text.append(previous._textOf(at));
+                if (at != runTo) {
+                    takeRun();
+                    runFrom = at;
+                }
+                runTo = at + 1;
                 continue;
             }
         }
+        takeRun();
         _append(entry);
     }
+    takeRun();
     _starts.append(_text.size());
 }
 
