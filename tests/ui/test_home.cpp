@@ -404,6 +404,44 @@ private slots:
         QCOMPARE(h.home()->section(), Section::health);
     }
 
+    // Leaving a page whose control had the focus puts no focus ring on a sidebar item the user
+    // did not choose.
+    void aHiddenPagesFocusStaysOffTheSidebar_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("health to generator") << int(Section::health) << int(Section::generator);
+        QTest::newRow("security to generator") << int(Section::security) << int(Section::generator);
+        QTest::newRow("generator to health") << int(Section::generator) << int(Section::health);
+        QTest::newRow("health to all") << int(Section::health) << int(Section::all);
+        QTest::newRow("all to security") << int(Section::all) << int(Section::security);
+    }
+
+    void aHiddenPagesFocusStaysOffTheSidebar() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"));
+        clickItem(h.home()->sidebar()->item(Section(from)));
+        if (QWidget *view = h.home()->toolView()) {
+            const QList<QWidget *> children = view->findChildren<QWidget *>();
+            const auto stop = std::find_if(children.begin(), children.end(), [](QWidget *w) {
+                return w->isVisible() && (w->focusPolicy() & Qt::TabFocus);
+            });
+            QVERIFY(stop != children.end());
+            (*stop)->setFocus(Qt::TabFocusReason);
+        } else {
+            h.search()->focusEditor();
+        }
+        QVERIFY(!h.home()->sidebar()->isAncestorOf(QApplication::focusWidget()));
+        clickItem(h.home()->sidebar()->item(Section(to)));
+        QCOMPARE(h.home()->section(), Section(to));
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && (now == h.home() || h.home()->isAncestorOf(now)));
+        QVERIFY(!h.home()->sidebar()->isAncestorOf(now));
+        h.press(Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(h.home()->section(), Section::favorites);
+    }
+
     void aChangeKeepsSearchFocusTextAndCursor() {
         HomeHarness h;
         const Entry alpha = h.add(QStringLiteral("Alpha"));

@@ -225,9 +225,10 @@ void HomeScreen::_setSection(Section section, bool reconcileSelection) {
     }
     _showTool(section);
     _refreshDetail();
-    // The focus was in a page that is now hidden: keep it inside, so the shortcuts still act.
+    // The focus was in a page that is now hidden: keep it on the screen, so the shortcuts still
+    // act, and off the sidebar item Qt passes it on to, which the user did not choose.
     const QWidget *now = QApplication::focusWidget();
-    if (focusInContent && (!now || !now->isVisible()))
+    if (focusInContent && (!now || !now->isVisible() || !_content->isAncestorOf(now)))
         setFocus(Qt::OtherFocusReason);
 }
 
