@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -262,6 +263,28 @@ private slots:
                                                 QStringLiteral("Zeta")}));
         enter();
         QTRY_VERIFY(!h.importDialog());
+    }
+
+    // The file dialog is a window of its own that may still hold the keyboard when the preview
+    // is ready: once the main window is active again, the keys go on to the preview's main
+    // button, not to the screen under the dialog.
+    void theKeyboardFollowsPastTheFileDialogsWindow() {
+        ImportHarness h;
+        const QString path = h.write(QStringLiteral("passwords.csv"), threeLogins);
+        QWidget files;
+        auto *name = new QLineEdit(&files);
+        setFilePicker([&](QWidget *, QString) -> QCoro::Task<QString> {
+            files.show();
+            QApplication::setActiveWindow(&files);
+            name->setFocus();
+            co_return path;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(h.inStage(QStringLiteral("import")));
+        files.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setActiveWindow(&h.shell);
+        QCOMPARE(QApplication::focusWidget(), h.part<AppButton>(QStringLiteral("import")));
     }
 
     // A Bitwarden export: the two-factor secrets reach the vault, an unreadable one is named.

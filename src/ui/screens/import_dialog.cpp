@@ -65,9 +65,11 @@ private:
     void showStage(Stage stage) {
         _stage = stage;
         // The page that goes takes the focused button with it: the keyboard moves on to the new
-        // stage's main button instead of to nowhere.
+        // stage's main button instead of to nowhere. So it does when the file dialog's window
+        // still holds the keyboard, or the main window would fall back to the screen beneath.
         const QWidget *focus = QApplication::focusWidget();
-        const bool hadFocus = _page && (!focus || _page->isAncestorOf(focus));
+        const bool hadFocus =
+            _page && (!focus || _page->isAncestorOf(focus) || focus->window() != window());
         if (_page) {
             _page->hide();
             _page->deleteLater();
@@ -88,6 +90,9 @@ private:
             break;
         }
         content()->addWidget(_page);
+        // Shown now rather than later by the layout: a window activated in between hands the
+        // focus only to a visible widget.
+        _page->show();
         refresh();
         QWidget *next = _primary->isEnabled()
                             ? _primary
