@@ -1,6 +1,8 @@
 #include "ui/controls/app_icon_button.h"
+#include "ui/controls/app_switch.h"
 #include "ui/controls/overlay.h"
 #include "ui/controls/widgets.h"
+#include "ui/screens/generator_view.h"
 #include "ui/shell/app_style.h"
 #include "ui/shell/platform.h"
 
@@ -162,6 +164,45 @@ private slots:
         QCOMPARE(focused.pixelColor(60 * ratio, 0), accent);
         QCOMPARE(focused.pixelColor(60 * ratio, 1), accent);
         QVERIFY(focused.pixelColor(60 * ratio, 2) != accent || page == accent);
+    }
+
+    // The switch and the slider show the keyboard focus with the same 2 px `accent` ring as
+    // every other control, not a faint line.
+    void switchAndSliderShowTheAccentRing_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("switch") << QStringLiteral("switch");
+        QTest::newRow("slider") << QStringLiteral("slider");
+    }
+
+    void switchAndSliderShowTheAccentRing() {
+        QFETCH(QString, control);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        // Holds the focus first, so that the control gets it from Tab alone.
+        layout->addWidget(new QLineEdit(&window));
+        QWidget *target = nullptr;
+        if (control == QStringLiteral("switch")) {
+            target = new AppSwitch(&window);
+            layout->addWidget(target);
+        } else {
+            auto *view = new GeneratorView(&window);
+            layout->addWidget(view);
+            target = view->slider();
+        }
+        window.resize(480, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage plain = target->grab().toImage();
+        target->setFocus(Qt::TabFocusReason);
+        const QImage focused = target->grab().toImage();
+        QCOMPARE(focused.size(), plain.size());
+        const QColor accent = AppColors::of(target).accent;
+        int ring = 0;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                if (focused.pixel(x, y) != plain.pixel(x, y) && focused.pixelColor(x, y) == accent)
+                    ++ring;
+        QVERIFY2(ring >= 16, qPrintable(QStringLiteral("%1 ring pixels in accent").arg(ring)));
     }
 
     void iconOnlyButtonCentresTheIconWithoutGap() {

@@ -80,10 +80,8 @@ void AppSwitch::paintEvent(QPaintEvent *) {
     const QRectF track((width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0, trackWidth,
                        trackHeight);
     if (showsFocusRing()) {
-        painter.setPen(QPen(colors.textFaint, 1));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = track.adjusted(-2.5, -2.5, 2.5, 2.5);
-        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        const QRectF ring = track.adjusted(-ringGap, -ringGap, ringGap, ringGap);
+        paintRing(painter, ring, colors.accent, ring.height() / 2);
     }
     paintBox(
         painter, track,

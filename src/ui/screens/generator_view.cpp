@@ -216,9 +216,9 @@ protected:
         paintBox(painter, QRectF(left, mid - groove / 2, x - left, groove),
                  {.fill = colors.accent, .radius = groove / 2});
         if (hasFocus() && _keyboardFocus) {
-            painter.setPen(QPen(colors.textFaint, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QPointF(x, mid), thumb / 2.0 + 3, thumb / 2.0 + 3);
+            constexpr qreal reach = thumb / 2.0 + 3;
+            paintRing(painter, QRectF(x - reach, mid - reach, 2 * reach, 2 * reach), colors.accent,
+                      reach);
             painter.setPen(Qt::NoPen);
         }
         painter.setBrush(colors.accent);
