@@ -231,6 +231,35 @@ private slots:
         QCOMPARE(shown.view->sliderValueText(), QString::number(length));
     }
 
+    // At either end of the slider the thumb's focus ring stays whole: as wide as it is tall.
+    void theFocusRingStaysWholeAtTheEnds_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Home") << int(Qt::Key_Home);
+        QTest::newRow("End") << int(Qt::Key_End);
+    }
+
+    void theFocusRingStaysWholeAtTheEnds() {
+        QFETCH(int, key);
+        Shown shown;
+        QAbstractSlider *slider = shown.view->slider();
+        QTest::keyClick(slider, Qt::Key(key));
+        slider->clearFocus();
+        const QImage unfocused = slider->grab().toImage();
+        slider->setFocus(Qt::TabFocusReason);
+        const QImage focused = slider->grab().toImage();
+        int left = focused.width(), right = -1, top = focused.height(), bottom = -1;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                if (focused.pixel(x, y) != unfocused.pixel(x, y)) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+        QVERIFY(right >= 0);
+        QCOMPARE(right - left, bottom - top);
+    }
+
     void theSelectedSegmentMakesANewValue() {
         Shown shown;
         const QString first = shown.view->value();

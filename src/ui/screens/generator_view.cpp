@@ -167,6 +167,9 @@ class Slider : public QAbstractSlider {
 public:
     static constexpr int thumb = 16;
     static constexpr qreal groove = 4;
+    // The thumb's focus ring reaches this far from its centre; the ends of the groove keep that
+    // room so the ring is not cut at the edges.
+    static constexpr qreal ringReach = thumb / 2.0 + 3;
 
     explicit Slider(QWidget *parent) : QAbstractSlider(parent) {
         setOrientation(Qt::Horizontal);
@@ -208,17 +211,16 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal mid = height() / 2.0;
-        const qreal left = thumb / 2.0;
-        const qreal right = width() - thumb / 2.0;
+        const qreal left = ringReach;
+        const qreal right = width() - ringReach;
         const qreal x = left + (right - left) * fraction();
         paintBox(painter, QRectF(left, mid - groove / 2, right - left, groove),
                  {.fill = colors.border, .radius = groove / 2});
         paintBox(painter, QRectF(left, mid - groove / 2, x - left, groove),
                  {.fill = colors.accent, .radius = groove / 2});
         if (hasFocus() && _keyboardFocus) {
-            constexpr qreal reach = thumb / 2.0 + 3;
-            paintRing(painter, QRectF(x - reach, mid - reach, 2 * reach, 2 * reach), colors.accent,
-                      reach);
+            paintRing(painter, QRectF(x - ringReach, mid - ringReach, 2 * ringReach, 2 * ringReach),
+                      colors.accent, ringReach);
             painter.setPen(Qt::NoPen);
         }
         painter.setBrush(colors.accent);
@@ -232,8 +234,8 @@ private:
     }
 
     int valueAt(qreal x) const {
-        const qreal track = qMax(1, width() - thumb);
-        const qreal at = qBound(0.0, (x - thumb / 2.0) / track, 1.0);
+        const qreal track = qMax(1.0, width() - 2 * ringReach);
+        const qreal at = qBound(0.0, (x - ringReach) / track, 1.0);
         return minimum() + int(std::lround(at * (maximum() - minimum())));
     }
 
