@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace sepal {
@@ -47,6 +48,10 @@ struct VaultEnvelope {
     QByteArray toJsonBytes() const;
     // Parses a whole file; FormatError on anything that is not a valid envelope.
     static VaultEnvelope fromJsonBytes(QByteArray bytes);
+    // The key derivation's parameters from the first bytes of a file alone, so that the derivation
+    // can start while the rest is read; none when they cannot be read there. Only a guess: the
+    // whole file's read decides.
+    static std::optional<KdfParams> kdfFromStart(QByteArray start);
 };
 
 // n bytes from the operating system's secure random generator.

@@ -95,9 +95,32 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
     } catch (const VaultLockError &) {
         // The vault opens all the same, to be read.
     }
+    // Each derivation below holds a share of the text; the last holder zeroes it.
+    const auto wipePassword = qScopeGuard([&masterPassword] { wipe(masterPassword); });
+    // The derivation needs only the parameters at the file's start. A small file is read and
+    // checked while it runs; a large one only after it, so that the file's bytes and the
+    // derivation's memory are not held at once.
+    const VaultStore::Start start = co_await _store.readStart();
+    std::optional<QCoro::Task<SecretKey>> earlyKey;
+    if (start.kdf)
+        earlyKey.emplace(VaultCrypto::deriveKey(masterPassword, *start.kdf));
+    // Alongside only up to a quarter of the derivation's memory, so that a large vault's peak
+    // stays.
+    const bool readAlongside = start.kdf && start.fileBytes <= qint64(start.kdf->memoryKiB) * 256;
+    std::optional<SecretKey> key;
+    if (earlyKey && !readAlongside)
+        key = co_await *earlyKey;
     VaultEnvelope envelope = co_await _readVault();
-    SecretKey key = co_await VaultCrypto::deriveKey(std::move(masterPassword), envelope.kdf);
-    co_return co_await _openWithMasterKey(std::move(key), std::move(envelope));
+    if (start.kdf && *start.kdf == envelope.kdf) {
+        if (!key)
+            key = co_await *earlyKey;
+    } else {
+        // Changed in between, or not readable from the start alone; an unused derivation ends on
+        // its own.
+        QCoro::Task<SecretKey> derivation = VaultCrypto::deriveKey(masterPassword, envelope.kdf);
+        key = co_await derivation;
+    }
+    co_return co_await _openWithMasterKey(std::move(*key), std::move(envelope));
 }
 
 QCoro::Task<bool> VaultController::_openWithMasterKey(SecretKey key, VaultEnvelope envelope) {

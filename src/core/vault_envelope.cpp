@@ -2,6 +2,7 @@
 
 #include "base64.h"
 #include "json_document.h"
+#include "json_stream.h"
 #include "json_writer.h"
 
 #include <exception>
@@ -151,6 +152,18 @@ VaultEnvelope VaultEnvelope::fromJsonBytes(QByteArray bytes) {
     if (macError)
         std::rethrow_exception(macError);
     return envelope;
+}
+
+std::optional<KdfParams> VaultEnvelope::kdfFromStart(QByteArray start) {
+    try {
+        JsonObjectStream stream(start, "Vault file");
+        while (const auto name = stream.nextName())
+            if (*name == "kdf")
+                return readKdf(stream.value());
+    } catch (const FormatError &) {
+        // Cut off before the parameters end, or no vault file: the whole read tells which.
+    }
+    return std::nullopt;
 }
 
 } // namespace sepal

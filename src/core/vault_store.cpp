@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -212,6 +213,17 @@ QCoro::Task<VaultStore::TrackedRead> VaultStore::readTracked() const {
         // Taken before the read: a change in between makes the version look older, never newer.
         std::optional<files::FileIdentity> identity = files::identityOf(path);
         return TrackedRead{VaultEnvelope::fromJsonBytes(files::read(path)), identity};
+    });
+}
+
+QCoro::Task<VaultStore::Start> VaultStore::readStart() const {
+    return runOnWorker([path = vaultPath()] {
+        // Far more than the members before the cipher text take.
+        constexpr qint64 startBytes = 4096;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Start{};
+        return Start{VaultEnvelope::kdfFromStart(file.read(startBytes)), file.size()};
     });
 }
 

@@ -42,6 +42,13 @@ public:
         std::optional<files::FileIdentity> identity;
     };
     QCoro::Task<TrackedRead> readTracked() const;
+    // The key derivation's parameters as the start of the vault file gives them, read alone
+    // (none when they are not there: VaultEnvelope::kdfFromStart), and the file's size.
+    struct Start {
+        std::optional<KdfParams> kdf;
+        qint64 fileBytes = 0;
+    };
+    QCoro::Task<Start> readStart() const;
     QCoro::Task<bool> backupExists() const;
     // The lock a writer holds and the version of the vault file it last read or wrote.
     struct Claim {

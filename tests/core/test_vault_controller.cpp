@@ -147,6 +147,59 @@ private slots:
                  PinResult::ok);
     }
 
+    // The derivation starts from the parameters at the file's start; a file that has them only
+    // after its long cipher text opens as well, with the right password only.
+    // A small file is read while the key is derived, a large one after (fastKdf's 64 KiB make
+    // 16 KiB the limit).
+    void parametersOpenWhereverTheFileHasThem_data() {
+        QTest::addColumn<bool>("parametersLast");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opens");
+        const QString wrong = QStringLiteral("wrong");
+        for (const int padding : {8000, 30000}) {
+            const QByteArray size = padding > 16000 ? "large file" : "small file";
+            QTest::addRow("%s, at the start", size.constData())
+                << false << padding << master << true;
+            QTest::addRow("%s, at the start, wrong password", size.constData())
+                << false << padding << wrong << false;
+            QTest::addRow("%s, after the cipher text", size.constData())
+                << true << padding << master << true;
+            QTest::addRow("%s, after the cipher text, wrong password", size.constData())
+                << true << padding << wrong << false;
+        }
+    }
+    void parametersOpenWhereverTheFileHasThem() {
+        QFETCH(bool, parametersLast);
+        QFETCH(int, padding);
+        QFETCH(QString, password);
+        QFETCH(bool, opens);
+        VaultFixture fixture;
+        fixture.createVault(master);
+        fixture.controller().lock();
+        const KdfParams kdf = fastKdf();
+        const SecretKey key = VaultCrypto::deriveKeySync(master.toUtf8(), kdf);
+        // Longer than the start that is read for the parameters.
+        const QString payload = QStringLiteral("{\"entries\":[],\"settings\":{},\"padding\":\"") +
+                                QString(padding, u'a') + QStringLiteral("\"}");
+        QByteArray bytes = VaultEnvelope{kdf, VaultCrypto::seal(key, payload)}.toJsonBytes();
+        if (parametersLast) {
+            const qsizetype from = bytes.indexOf(",\"kdf\":");
+            const qsizetype to = bytes.indexOf(",\"nonce\":");
+            const QByteArray parameters = bytes.mid(from, to - from);
+            bytes.remove(from, to - from);
+            bytes.insert(bytes.size() - 1, parameters);
+        }
+        QFile file(fixture.vaultPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(VaultEnvelope::kdfFromStart(bytes.left(4096)).has_value(), !parametersLast);
+        QCOMPARE(awaitTask(fixture.controller().unlock(password)), opens);
+        QCOMPARE(fixture.controller().status(),
+                 opens ? VaultStatus::unlocked : VaultStatus::locked);
+    }
+
     void lockWhileNotOpenDoesNothing() {
         VaultFixture fixture;
         QSignalSpy changed(&fixture.controller(), &VaultController::changed);
