@@ -23,6 +23,7 @@ int main(int argc, char *argv[]) {
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -41,6 +42,10 @@ QByteArray activationToken() {
     const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
     return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
 }
+
+// Start-up chooses between setup and unlock in a few milliseconds; a folder that takes longer
+// than this to answer gets the window with the loading page.
+constexpr std::chrono::milliseconds firstScreenWait{150};
 
 } // namespace
 
@@ -97,7 +102,7 @@ int main(int argc, char *argv[]) {
     std::unique_ptr<sepal::LinuxHost> systemHost;
     QObject::connect(&milestones, &sepal::StartupMilestones::firstScreenDrawn, &window,
                      [&systemHost] { systemHost = sepal::LinuxHost::create(); });
-    window.showAfterFirstFrame();
+    sepal::showWithFirstScreen(window, milestones, firstScreenWait);
     return QApplication::exec();
 }
 #endif
