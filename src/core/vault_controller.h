@@ -172,6 +172,8 @@ private:
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);
     QCoro::Task<std::optional<QList<Entry>>> _nextList(std::function<void(QList<Entry> &)> change);
+    // The next list from a change, shown and saved; nothing when a lock came first.
+    QCoro::Task<> _change(std::function<void(QList<Entry> &)> change);
     // For a list in the order of sortEntries already: sorting a large vault for every edit would
     // stall the screen.
     void _setSortedEntries(QList<Entry> entries);

@@ -46,6 +46,15 @@ VaultController::_nextList(std::function<void(QList<Entry> &)> change) {
     co_return present;
 }
 
+QCoro::Task<> VaultController::_change(std::function<void(QList<Entry> &)> change) {
+    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
+    if (!entries)
+        co_return;
+    _setSortedEntries(std::move(*entries));
+    _notify();
+    co_await _save();
+}
+
 QCoro::Task<> VaultController::upsert(Entry entry) {
     if (_status != VaultStatus::unlocked)
         co_return;
@@ -55,12 +64,7 @@ QCoro::Task<> VaultController::upsert(Entry entry) {
         list.removeIf([&entry](const Entry &e) { return e.id == entry.id; });
         insertSorted(list, entry);
     };
-    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
-    if (!entries)
-        co_return;
-    _setSortedEntries(std::move(*entries));
-    _notify();
-    co_await _save();
+    co_await _change(std::move(change));
 }
 
 QCoro::Task<> VaultController::remove(QString id) {
@@ -70,12 +74,7 @@ QCoro::Task<> VaultController::remove(QString id) {
     std::function<void(QList<Entry> &)> change = [id](QList<Entry> &list) {
         list.removeIf([&id](const Entry &entry) { return entry.id == id; });
     };
-    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
-    if (!entries)
-        co_return;
-    _setSortedEntries(std::move(*entries));
-    _notify();
-    co_await _save();
+    co_await _change(std::move(change));
 }
 
 QCoro::Task<> VaultController::toggleFavorite(QString id) {
@@ -95,12 +94,7 @@ QCoro::Task<> VaultController::addAll(QList<Entry> added) {
         list.append(added);
         sortEntries(list);
     };
-    std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
-    if (!entries)
-        co_return;
-    _setSortedEntries(std::move(*entries));
-    _notify();
-    co_await _save();
+    co_await _change(std::move(change));
 }
 
 } // namespace sepal
