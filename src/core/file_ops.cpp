@@ -12,6 +12,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <qt_windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,10 +58,26 @@ std::error_code lastSystemError() {
     return {errno, std::generic_category()};
 }
 
-// A failed QFile call leaves the system's reason in errno; a failure without one keeps Qt's text.
+// Before a QFile call whose failure is to name the system's reason.
+void clearSystemError() {
+    errno = 0;
+#ifdef Q_OS_WIN
+    SetLastError(ERROR_SUCCESS);
+#endif
+}
+
+// A failed QFile call leaves the system's reason in errno (on Windows, where Qt calls the Win32
+// API, in the thread's last error); a failure without one keeps Qt's text.
 [[noreturn]] void failFile(const QString &what, const QFile &file, int savedErrno) {
+#ifdef Q_OS_WIN
+    const DWORD lastError = GetLastError();
+#endif
     if (savedErrno != 0)
         fail(what, std::error_code(savedErrno, std::generic_category()));
+#ifdef Q_OS_WIN
+    if (lastError != ERROR_SUCCESS)
+        fail(what, std::error_code(int(lastError), std::system_category()));
+#endif
     fail(what, file.errorString());
 }
 
@@ -138,7 +155,7 @@ void createPrivateDirectory(const QString &path, const Disk &disk) {
 QByteArray read(const QString &path) {
     const QString what = QStringLiteral("Could not read %1").arg(nameOf(path));
     QFile file(path);
-    errno = 0;
+    clearSystemError();
     if (!file.open(QIODevice::ReadOnly))
         failFile(what, file, errno);
     QByteArray bytes = file.readAll();
@@ -199,7 +216,7 @@ void writeDurably(const QString &path, const Content &content, const WriteCall &
     if (removal)
         fail(what, removal);
     QFile file(path);
-    errno = 0;
+    clearSystemError();
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered, ownerOnly))
         failFile(what, file, errno);
     const auto failRemoving = [&](const std::error_code &reason) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 using namespace sepal;
 
@@ -34,6 +35,20 @@ std::error_code codeOf(int code) {
 
 std::system_error systemError(int code) {
     return std::system_error(codeOf(code), "Could not write x");
+}
+
+// A cause in the system's own numbers, as the file system library reports it; on Windows those
+// are Win32 codes (ERROR_ACCESS_DENIED, ERROR_DISK_FULL), which are no errno values.
+std::system_error nativeError(int windowsCode, int posixCode) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(posixCode);
+    return std::system_error(std::error_code(windowsCode, std::system_category()),
+                             "Could not write x");
+#else
+    Q_UNUSED(windowsCode);
+    return std::system_error(std::error_code(posixCode, std::system_category()),
+                             "Could not write x");
+#endif
 }
 
 } // namespace
@@ -112,6 +127,10 @@ private slots:
             << std::function<void()>([] { throw systemError(EEXIST); }) << blocked;
         QTest::newRow("no space") << std::function<void()>([] { throw systemError(ENOSPC); })
                                   << diskFull;
+        QTest::newRow("permission denied, in the system's numbers")
+            << std::function<void()>([] { throw nativeError(5, EACCES); }) << noPermission;
+        QTest::newRow("no space, in the system's numbers")
+            << std::function<void()>([] { throw nativeError(112, ENOSPC); }) << diskFull;
 #ifdef EDQUOT
         QTest::newRow("quota") << std::function<void()>([] { throw systemError(EDQUOT); })
                                << diskFull;
@@ -162,18 +181,27 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const QString inside = file + QStringLiteral("/vault.tesk");
-        const std::function<void()> operations[] = {
-            [&] { files::read(inside); },
-            [&] { files::writeDurably(inside, "x"); },
-            [&] { files::removeIfExists(inside); },
-            [&] { files::createPrivateDirectory(file); },
+#ifdef Q_OS_WIN
+        // Windows reports a path through a file as not found, and so there is nothing to remove.
+        const QString throughTheFile =
+            QStringLiteral("File vault tidak ditemukan. Tutup sepal, lalu buka lagi.");
+#else
+        const QString throughTheFile = blocked;
+#endif
+        const std::pair<std::function<void()>, QString> operations[] = {
+            {[&] { files::read(inside); }, throughTheFile},
+            {[&] { files::writeDurably(inside, "x"); }, throughTheFile},
+#ifndef Q_OS_WIN
+            {[&] { files::removeIfExists(inside); }, blocked},
+#endif
+            {[&] { files::createPrivateDirectory(file); }, blocked},
         };
-        for (const auto &operation : operations) {
+        for (const auto &[operation, message] : operations) {
             try {
                 operation();
                 QFAIL("no failure");
             } catch (const std::exception &error) {
-                QCOMPARE(userMessage(error), blocked);
+                QCOMPARE(userMessage(error), message);
             }
         }
     }

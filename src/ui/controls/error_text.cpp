@@ -13,15 +13,25 @@ namespace sepal {
 
 namespace {
 
-bool isSystemCode(const std::error_code &code) {
-    return code.category() == std::generic_category() || code.category() == std::system_category();
+// The errno value of a system's error. On Windows the system's own codes are Win32 ones, which
+// the standard library maps onto errno values.
+std::optional<int> errnoOf(const std::error_code &code) {
+    if (code.category() == std::generic_category())
+        return code.value();
+    if (code.category() != std::system_category())
+        return std::nullopt;
+    const std::error_condition condition = code.default_error_condition();
+    if (condition.category() != std::generic_category())
+        return std::nullopt;
+    return condition.value();
 }
 
 // The vault lock's file is there but is no plain file of its own.
 bool isUnfitLockFile(const std::error_code &code) {
-    if (!isSystemCode(code))
+    const std::optional<int> value = errnoOf(code);
+    if (!value)
         return false;
-    switch (code.value()) {
+    switch (*value) {
     case EISDIR:
     case ELOOP:
     case EMLINK:
@@ -35,8 +45,8 @@ bool isUnfitLockFile(const std::error_code &code) {
 QString readOnlyReason(const std::error_code &code) {
     if (isUnfitLockFile(code))
         return QStringLiteral("vault.lock di folder datanya bukan file biasa; pindahkan file itu.");
-    if (isSystemCode(code)) {
-        switch (code.value()) {
+    if (const std::optional<int> value = errnoOf(code)) {
+        switch (*value) {
         case EROFS:
             return QStringLiteral("folder datanya ada di disk yang hanya bisa dibaca.");
         case EACCES:
@@ -55,9 +65,10 @@ QString readOnlyReason(const std::error_code &code) {
 }
 
 std::optional<QString> forSystemError(const std::error_code &code) {
-    if (!isSystemCode(code))
+    const std::optional<int> value = errnoOf(code);
+    if (!value)
         return std::nullopt;
-    switch (code.value()) {
+    switch (*value) {
     case EACCES:
     case EPERM:
         return QStringLiteral("sepal tidak punya izin menulis di folder datanya. Periksa izin "
