@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -33,9 +35,17 @@ private slots:
     // picked, in that file's folder for the rest of the run.
     void startsInDownloadsThenWhereTheLastFileWas() {
         const QString home = qEnvironmentVariable("HOME");
+#ifdef Q_OS_WIN
+        // Windows names the user's folders itself, and no variable moves them: Downloads is
+        // always there, and this test only reads it.
+        const QString downloads =
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        QVERIFY(QFileInfo(downloads).isDir());
+#else
         QCOMPARE(fileDialogFolder(), home);
         QVERIFY(QDir(home).mkdir(QStringLiteral("Downloads")));
         const QString downloads = home + QStringLiteral("/Downloads");
+#endif
         QCOMPARE(fileDialogFolder(), downloads);
 
         const QString elsewhere = home + QStringLiteral("/exports");

@@ -7,7 +7,9 @@
 //   window_probe clipboard <file>          whether the clipboard's text is the UTF-8 text in
 //                                          <file>, the value of each marker format, the number
 //   window_probe copy <text>               puts text on the clipboard, as another program would
-//   window_probe dark-title-bar            the window's immersive dark mode attribute
+//   window_probe dark-title-bar            the window's immersive dark mode attribute, or the
+//                                          value dwm_recorder.cpp noted where Windows keeps none
+//   window_probe setting-change <area>     sends WM_SETTINGCHANGE naming <area>, as Windows does
 //   window_probe close                     asks the window to close
 
 #include <dwmapi.h>
@@ -137,14 +139,28 @@ int main(int argc, char *argv[]) {
     if (command == "copy" && argc == 3)
         return copyText(argv[2]);
     if (command == "dark-title-bar") {
+        const HWND window = theWindow();
         BOOL dark = FALSE;
-        const HRESULT result = DwmGetWindowAttribute(theWindow(), 20, &dark, sizeof dark);
-        if (FAILED(result)) {
-            std::printf("dark unknown\n");
+        if (SUCCEEDED(DwmGetWindowAttribute(window, 20, &dark, sizeof dark))) {
+            std::printf("dark %d\n", dark ? 1 : 0);
             return 0;
         }
-        std::printf("dark %d\n", dark ? 1 : 0);
+        // 1 for light, 2 for dark.
+        const auto noted = reinterpret_cast<INT_PTR>(
+            GetPropW(window, L"com.lumewright.sepal.check.immersiveDarkMode"));
+        if (noted == 0)
+            std::printf("dark unknown\n");
+        else
+            std::printf("dark %d\n", noted == 2 ? 1 : 0);
         return 0;
+    }
+    if (command == "setting-change" && argc == 3) {
+        const std::wstring area = wide(argv[2]);
+        return SendMessageTimeoutW(theWindow(), WM_SETTINGCHANGE, 0,
+                                   reinterpret_cast<LPARAM>(area.c_str()), SMTO_ABORTIFHUNG, 5000,
+                                   nullptr) != 0
+                   ? 0
+                   : 1;
     }
     if (command == "close")
         return PostMessageW(theWindow(), WM_CLOSE, 0, 0) ? 0 : 1;
