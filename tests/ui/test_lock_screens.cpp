@@ -301,6 +301,30 @@ private slots:
         QCOMPARE(column->grab().toImage().pixelColor(ringAt - QPoint(1, 0)), accent);
     }
 
+    // A link's focus ring runs clear of its text and underline: it covers only pixels that were
+    // background before.
+    void aLinksRingLeavesItsTextClear() {
+        Harness h;
+        h.vault.init();
+        QWidget *link = h.setup()->suggestLink();
+        const QImage plain = link->grab().toImage();
+        link->setFocus(Qt::TabFocusReason);
+        const QImage focused = link->grab().toImage();
+        QCOMPARE(focused.size(), plain.size());
+        const QRgb background = plain.pixel(0, 0);
+        int ring = 0;
+        int overText = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (focused.pixel(x, y) != plain.pixel(x, y)) {
+                    ++ring;
+                    if (plain.pixel(x, y) != background)
+                        ++overText;
+                }
+        QVERIFY(ring > 0);
+        QCOMPARE(overText, 0);
+    }
+
     // Windows of their own that belong to a screen (the fields' context menu, the toolkit's file
     // dialog) take the theme of the screen, and follow its change.
     void popUpsFollowTheTheme_data() {

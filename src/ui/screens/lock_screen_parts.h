@@ -35,7 +35,8 @@ public:
     }
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * ringInset, metrics.height() + 2};
+        return {metrics.horizontalAdvance(text()) + 2 * ringInset,
+                metrics.height() + 2 * (int(tokens::focusRingWidth) + 1)};
     }
 
 protected:
@@ -48,7 +49,8 @@ protected:
     }
 
 private:
-    // Room for the focus ring beside the text.
+    // Room for the focus ring beside the text; above and below it keeps a pixel clear of the
+    // text and its underline.
     static constexpr int ringInset = 4;
     QColor AppColors::*_role;
 };
