@@ -10,6 +10,7 @@
 #include "core/clipboard_guard.h"
 #include "core/password_tools.h"
 
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
@@ -325,6 +326,19 @@ private slots:
         _host->release();
         QTRY_COMPARE(shown.toasts(), QStringList{copiedToast});
         QVERIFY(_host->clipboardText() == shown.view->value());
+    }
+
+    // The value shows no caret nor ring, so Tab passes it by; a click still selects in it.
+    void theValueIsNoTabStop() {
+        Shown shown;
+        QTextEdit *text = shown.view->valueText();
+        shown.view->modeControl()->findChild<QAbstractButton *>()->setFocus(Qt::TabFocusReason);
+        for (int stop = 0; stop < 12; ++stop) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != text);
+        }
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(QApplication::focusWidget(), text);
     }
 
     // A selection of the value copied with the keys or the context menu goes through the guard

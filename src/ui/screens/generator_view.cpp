@@ -336,6 +336,9 @@ public:
         setFont(monospaceFont(tokens::textValue));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         document()->setDocumentMargin(0);
+        // Read-only, it would be a Tab stop with neither caret nor ring; the copy button is the
+        // keyboard's way to the value.
+        setFocusPolicy(Qt::ClickFocus);
         viewport()->setAutoFillBackground(false);
         QPalette own = palette();
         own.setColor(QPalette::Base, Qt::transparent);
