@@ -23,7 +23,6 @@ int main(int argc, char *argv[]) {
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -42,10 +41,6 @@ QByteArray activationToken() {
     const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
     return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
 }
-
-// Start-up chooses between setup and unlock in a few milliseconds; a folder that takes longer
-// than this to answer gets the window with the loading page.
-constexpr std::chrono::milliseconds firstScreenWait{150};
 
 } // namespace
 
@@ -102,7 +97,7 @@ int main(int argc, char *argv[]) {
     std::unique_ptr<sepal::LinuxHost> systemHost;
     QObject::connect(&milestones, &sepal::StartupMilestones::firstScreenDrawn, &window,
                      [&systemHost] { systemHost = sepal::LinuxHost::create(); });
-    sepal::showWithFirstScreen(window, milestones, firstScreenWait);
+    window.showAfterFirstFrame();
     return QApplication::exec();
 }
 #endif

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 
 #include <functional>
 
@@ -85,17 +84,6 @@ void StartupMilestones::onScreen() {
     emit firstScreenShown();
     if (_frameShown)
         new AfterNextUpdate(_window, this, [this] { emit firstScreenDrawn(); });
-}
-
-void showWithFirstScreen(MainWindow &window, StartupMilestones &milestones,
-                         std::chrono::milliseconds longest) {
-    const auto show = [&window] {
-        if (!window.isVisible())
-            window.showAfterFirstFrame();
-    };
-    QObject::connect(&milestones, &StartupMilestones::firstScreenShown, &window, show,
-                     Qt::SingleShotConnection);
-    QTimer::singleShot(longest, &window, show);
 }
 
 } // namespace sepal

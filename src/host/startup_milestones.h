@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <chrono>
-
 namespace sepal {
 
 class Application;
@@ -32,11 +30,5 @@ private:
     bool _frameShown = false;
     bool _screenShown = false;
 };
-
-// Shows the window once its first screen is chosen, so that its first frame is that screen and
-// not the loading page a moment before it. Start-up that takes longer than `longest` to choose
-// (a slow disk) shows the window with the loading page meanwhile.
-void showWithFirstScreen(MainWindow &window, StartupMilestones &milestones,
-                         std::chrono::milliseconds longest);
 
 } // namespace sepal

@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <chrono>
 #include <memory>
 
 using namespace sepal;
@@ -155,46 +154,6 @@ private slots:
         // Each is told once.
         QTest::qWait(50);
         QCOMPARE(seen.size(), 3);
-    }
-
-    void theFirstFrameShowsTheFirstScreen_data() {
-        QTest::addColumn<bool>("withVault");
-        QTest::addColumn<QString>("screen");
-        QTest::newRow("unlock screen") << true << QStringLiteral("locked");
-        QTest::newRow("setup screen") << false << QStringLiteral("setup");
-    }
-
-    // The window waits for start-up's choice: its first frame is no loading page.
-    void theFirstFrameShowsTheFirstScreen() {
-        QFETCH(bool, withVault);
-        QFETCH(QString, screen);
-        Start start(withVault);
-        start.launch();
-        QString keyAtFirstFrame;
-        bool drawn = false;
-        connect(start.milestones.get(), &StartupMilestones::firstFrame, this,
-                [&] { keyAtFirstFrame = start.app->shell().currentKey(); });
-        connect(start.milestones.get(), &StartupMilestones::firstScreenDrawn, this,
-                [&] { drawn = true; });
-        showWithFirstScreen(*start.window, *start.milestones, std::chrono::minutes(1));
-        QVERIFY(!start.window->isVisible());
-        QTRY_VERIFY(drawn);
-        QCOMPARE(keyAtFirstFrame, screen);
-    }
-
-    // A folder that does not answer still gets the window, with the loading page, and the first
-    // screen follows once it answers.
-    void aSlowStartShowsTheLoadingPage() {
-        Start start(true);
-        HeldPool pool;
-        start.launch();
-        showWithFirstScreen(*start.window, *start.milestones, std::chrono::milliseconds(1));
-        QTRY_VERIFY(start.window->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(start.window.get()));
-        QCOMPARE(start.app->shell().currentKey(), QStringLiteral("loading"));
-        pool.release();
-        QTRY_COMPARE(start.app->shell().currentKey(), QStringLiteral("locked"));
-        QVERIFY(start.window->isVisible());
     }
 
     void keysTypedBeforeTheFirstScreenReachItsField_data() {
