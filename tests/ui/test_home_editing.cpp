@@ -168,6 +168,28 @@ private slots:
         awaitTask(h.controller().setCheckUpdates(h.controller().settings().checkUpdates));
     }
 
+    // Renamed to sort at the far end of a long list, the entry is scrolled into sight.
+    void anEditedEntryThatMovesStaysInSight() {
+        HomeHarness h;
+        h.add(QStringLiteral("Alpha"));
+        for (int i = 0; i < 40; ++i)
+            h.add(QStringLiteral("Bank %1").arg(i, 2, 10, QChar(u'0')));
+        EntryDetail *detail = h.home()->detailPane()->detail();
+        QVERIFY(detail);
+        QTest::mouseClick(detail->findChild<AppIconButton *>(QStringLiteral("edit")),
+                          Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(DialogOverlay::fadeMs + 30);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zulu"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(h.controller().entries().last().title, QStringLiteral("Zulu"));
+        auto *rows = h.home()->findChild<QAbstractItemView *>();
+        QVERIFY(rows);
+        const QModelIndex last = rows->model()->index(rows->model()->rowCount() - 1, 0);
+        QTRY_VERIFY(rows->viewport()->rect().contains(rows->visualRect(last)));
+        awaitTask(h.controller().setCheckUpdates(h.controller().settings().checkUpdates));
+    }
+
     void deletingTheDisplayedEntryDisplaysTheFirst() {
         HomeHarness h;
         h.add(QStringLiteral("Alpha"));

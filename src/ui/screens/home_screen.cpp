@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace sepal {
 
@@ -118,8 +119,10 @@ HomeScreen::HomeScreen(VaultController &controller, HomeOptions options, QWidget
     connect(_detailPane, &HomeDetailPane::importRequested, this, [this] { _import(); });
     // An entry displayed only as the first of the list would give way to another once its new
     // title sorts it elsewhere; the edited entry stays.
-    connect(_detailPane, &HomeDetailPane::editAccepted, this,
-            [this](const QString &id) { _selected = id; });
+    connect(_detailPane, &HomeDetailPane::editAccepted, this, [this](const QString &id) {
+        _selected = id;
+        _revealSelected = true;
+    });
     connect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
     connect(&_controller, &VaultController::healthJudged, this, &HomeScreen::_refreshFlagged);
     connect(&_controller, &VaultController::saveFailed, this,
@@ -169,8 +172,12 @@ void HomeScreen::_refresh() {
     const std::optional<std::error_code> &readOnly = _controller.readOnlyReason();
     _sidebar->setNotice(readOnly ? readOnlyMessage(*readOnly) : QString());
     EntryListModel *model = _list->model();
-    if (!model->holds(_controller.entries()))
+    if (!model->holds(_controller.entries())) {
         _list->setEntries(_controller.entries());
+        // An edited entry that sorts elsewhere now is followed there, so it stays in sight.
+        if (std::exchange(_revealSelected, false) && _selected)
+            _list->scrollToRow(model->rowOf(*_selected));
+    }
     _refreshCounts();
     _refreshDetail();
     if (!_opened) {

@@ -103,6 +103,8 @@ private:
     bool _shownOnce = false;
     // Filled with the vault's entries once; a screen built ahead waits for the unlock.
     bool _opened = false;
+    // Set by an accepted edit until the list holds the saved entry.
+    bool _revealSelected = false;
 
     HomeSidebar *_sidebar;
     QStackedWidget *_content;
