@@ -3,8 +3,6 @@
 #include "crypto.h"
 #include "wipe.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -57,12 +55,28 @@ Entry Entry::edit(const EntryChanges &changes, DateTime now) const {
     return next;
 }
 
+namespace {
+
+// Letters and "://" at the start, or 0. No regular expression: this runs on pool threads too, and
+// Qt keeps a matcher's stack per thread in a thread_local whose exit-time destructor, with the
+// MinGW runtime, can leave the process hanging at exit after such a thread ended.
+qsizetype schemeLength(QStringView text) {
+    qsizetype letters = 0;
+    const auto isAsciiLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    while (letters < text.size() && isAsciiLetter(text[letters]))
+        ++letters;
+    return letters > 0 && text.sliced(letters).startsWith(u"://") ? letters + 3 : 0;
+}
+
+} // namespace
+
 QString Entry::domainOf(const QString &url) {
-    static const QRegularExpression scheme(QStringLiteral("^[a-zA-Z]+://"));
     QString text = url.trimmed();
     if (text.isEmpty())
         return {};
-    text.remove(scheme);
+    text.remove(0, schemeLength(text));
     if (text.startsWith(QLatin1String("www.")))
         text.remove(0, 4);
     const qsizetype slash = text.indexOf(u'/');

@@ -47,8 +47,14 @@ public:
         process.waitForStarted();
         process.write(input);
         process.closeWriteChannel();
+        // A child that never ends fails: QProcess would report a normal exit with code 0.
         process.waitForFinished(60000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        const bool ended = process.state() == QProcess::NotRunning;
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 process.readAllStandardOutput(), process.readAllStandardError()};
     }
 

@@ -342,6 +342,16 @@ private slots:
                                        << "app.example";
         QTest::newRow("no scheme www") << "www.a.b"
                                        << "a.b";
+        QTest::newRow("upper-case scheme") << "HTTPS://www.a.b/x"
+                                           << "a.b";
+        QTest::newRow("digit in scheme stays") << "h2://a.b/x"
+                                               << "h2:";
+        QTest::newRow("non-ASCII scheme stays")
+            << QStringLiteral("\u00e9://a.b") << QStringLiteral("\u00e9:");
+        QTest::newRow("only the separator") << "://a.b"
+                                            << ":";
+        QTest::newRow("scheme without slashes") << "mailto:budi@a.b"
+                                                << "mailto:budi@a.b";
     }
     void domainOf() {
         QFETCH(QString, url);
