@@ -1,6 +1,7 @@
 #include "entry_json.h"
 
 #include "json_read.h"
+#include "utf8_text.h"
 
 #include <array>
 #include <string_view>
@@ -20,7 +21,7 @@ QString optionalText(const rapidjson::Value *member, const char *key, SharedText
     const std::optional<std::string_view> utf8 = json::optionalUtf8(member, key);
     if (!utf8)
         return {};
-    return shared ? shared->text(*utf8) : QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
+    return shared ? shared->text(*utf8) : textFromUtf8(*utf8);
 }
 
 // An entry's members, found in one pass over the object rather than by a search for each; as

@@ -1,6 +1,7 @@
 #include "json_read.h"
 
 #include "base64.h"
+#include "utf8_text.h"
 #include "wipe.h"
 
 #include <sodium.h>
@@ -42,7 +43,7 @@ char *encodeUtf8(QStringView text, char *out) {
 }
 
 QString toQString(const rapidjson::Value &value) {
-    return QString::fromUtf8(value.GetString(), qsizetype(value.GetStringLength()));
+    return textFromUtf8({value.GetString(), value.GetStringLength()});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shared_texts.h"
 
+#include "utf8_text.h"
+
 #include <QAnyStringView>
 #include <QLatin1StringView>
 #include <QUtf8StringView>
@@ -33,7 +35,7 @@ QString SharedTexts::text(std::string_view utf8) {
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         Slot &slot = _slots[index];
         if (slot.text.isNull()) {
-            slot = {hash, QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))};
+            slot = {hash, textFromUtf8(utf8)};
             ++_used;
             return slot.text;
         }

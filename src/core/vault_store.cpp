@@ -2,6 +2,7 @@
 
 #include "file_ops.h"
 #include "json_document.h"
+#include "utf8_text.h"
 #include "wipe_later.h"
 #include "worker.h"
 
@@ -34,14 +35,13 @@ QMap<QString, QString> touchIdFromJson(const QByteArray &bytes) {
     const rapidjson::Document document = parseJsonObject(bytes, what);
     QMap<QString, QString> blob;
     for (const auto &member : document.GetObject()) {
-        const QString name =
-            QString::fromUtf8(member.name.GetString(), qsizetype(member.name.GetStringLength()));
+        const QString name = textFromUtf8({member.name.GetString(), member.name.GetStringLength()});
         if (!member.value.IsString())
             throw FormatError(what + ": \"" + name.toStdString() + "\" must be a string");
         // As for every other reader here, the first of duplicate names counts.
         if (!blob.contains(name))
-            blob.insert(name, QString::fromUtf8(member.value.GetString(),
-                                                qsizetype(member.value.GetStringLength())));
+            blob.insert(name,
+                        textFromUtf8({member.value.GetString(), member.value.GetStringLength()}));
     }
     return blob;
 }

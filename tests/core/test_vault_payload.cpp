@@ -105,6 +105,31 @@ private slots:
         QVERIFY(payload.entries[1] == guarded);
     }
 
+    // A byte order mark that starts a stored text is part of it: a reader that drops it would
+    // change a password at every save and read.
+    void textsStartingWithAByteOrderMarkRoundTrip_data() {
+        QTest::addColumn<QString>("lead");
+        QTest::newRow("one mark") << QString(QChar(0xFEFF));
+        QTest::newRow("two marks") << QString(2, QChar(0xFEFF));
+    }
+    void textsStartingWithAByteOrderMarkRoundTrip() {
+        QFETCH(QString, lead);
+        const DateTime now = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
+        const EntryFields fields{.title = lead + QStringLiteral("Mail"),
+                                 .username = lead + QStringLiteral("budi"),
+                                 .password = lead + QStringLiteral("pw"),
+                                 .url = lead + QStringLiteral("mail.example"),
+                                 .notes = lead + QStringLiteral("catatan")};
+        // Two alike: the second title, user name and site are read as shared texts.
+        const QList<Entry> entries{Entry::create(fields, now), Entry::create(fields, now)};
+        SecretText buffer;
+        writePayload(buffer, entries, UnlockSettings{}, now);
+        const VaultPayload payload = readPayload(buffer.take());
+        QCOMPARE(payload.entries.size(), 2);
+        QVERIFY(payload.entries[0] == entries[0]);
+        QVERIFY(payload.entries[1] == entries[1]);
+    }
+
     void emptyListAndNoSettingsReadAsDefaults() {
         const VaultPayload payload = readPayload(R"({"entries":[]})");
         QVERIFY(payload.entries.isEmpty());
