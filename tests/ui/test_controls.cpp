@@ -489,31 +489,50 @@ private slots:
         QCOMPARE(QCoro::waitFor(std::move(task)), false);
     }
 
-    // A message shorter than the widest toast stays on one line: its box is never narrower than
-    // the text.
-    void shortToastsKeepOneLine_data() {
+    // A toast is as wide as its text, up to the window less its side margins: a message that fits
+    // there stays on one line, at the window's first size and at its smallest; only a longer one
+    // wraps, and then it still keeps the margins.
+    void toastWrapsOnlyWhatDoesNotFit_data() {
+        QTest::addColumn<QSize>("window");
         QTest::addColumn<QString>("message");
-        QTest::newRow("master changed") << QStringLiteral("Master password diganti");
-        QTest::newRow("copied") << QStringLiteral(
-            "Disalin · dihapus dari clipboard dalam 30 detik");
-        QTest::newRow("PIN") << QStringLiteral("PIN disimpan");
-        QTest::newRow("deleted") << QStringLiteral("GitHub dihapus");
+        QTest::addColumn<bool>("oneLine");
+        const QSize first(1120, 720);
+        const QSize smallest(960, 560);
+        const QString detailCopy =
+            QStringLiteral("Password disalin · dihapus dari clipboard dalam 30 detik");
+        const QString homeCopy = QStringLiteral(
+            "Kode 2FA Bank Rakyat Indonesia Kantor Pusat disalin · dihapus dalam 30 detik");
+        QTest::newRow("master changed")
+            << first << QStringLiteral("Master password diganti") << true;
+        QTest::newRow("generator copy")
+            << first << QStringLiteral("Disalin · dihapus dari clipboard dalam 30 detik") << true;
+        QTest::newRow("PIN") << smallest << QStringLiteral("PIN disimpan") << true;
+        QTest::newRow("deleted") << smallest << QStringLiteral("GitHub dihapus") << true;
+        QTest::newRow("detail copy, first size") << first << detailCopy << true;
+        QTest::newRow("detail copy, smallest size") << smallest << detailCopy << true;
+        QTest::newRow("copy with a long title, smallest size") << smallest << homeCopy << true;
+        QTest::newRow("wider than the window")
+            << smallest << QStringList(8, homeCopy).join(QLatin1Char(' ')) << false;
     }
 
-    void shortToastsKeepOneLine() {
+    void toastWrapsOnlyWhatDoesNotFit() {
+        QFETCH(QSize, window);
         QFETCH(QString, message);
+        QFETCH(bool, oneLine);
         QWidget host;
-        host.resize(900, 600);
+        host.resize(window);
         host.show();
         showToast(&host, message);
         auto *toast = host.findChild<Toast *>();
         QVERIFY(toast);
         const QFontMetricsF metrics(toast->font());
-        QVERIFY(metrics.horizontalAdvance(message) < Toast::maxWidth - 40);
         const QRectF text = QRectF(toast->rect()).adjusted(16, 10, -16, -10);
         const QRectF laidOut =
             metrics.boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap, message);
-        QCOMPARE(qCeil(laidOut.height()), qCeil(metrics.height()));
+        QCOMPARE(qCeil(laidOut.height()) == qCeil(metrics.height()), oneLine);
+        QVERIFY(laidOut.height() <= text.height() + 1);
+        QVERIFY(toast->x() >= Toast::sideMargin);
+        QVERIFY(toast->geometry().right() < window.width() - Toast::sideMargin);
     }
 
     void secondToastReplacesTheFirst() {

@@ -68,11 +68,12 @@ void Toast::place() {
     // Real-valued metrics, rounded up: a width rounded down to whole pixels is narrower than the
     // text and wraps its last word.
     const QFontMetricsF metrics(font());
-    const int textWidth = qMin(maxWidth - 2 * paddingX, qCeil(metrics.horizontalAdvance(_message)));
+    const QRect host = parentWidget()->rect();
+    const int room = qMax(1, host.width() - 2 * sideMargin - 2 * paddingX);
+    const int textWidth = qMin(room, qCeil(metrics.horizontalAdvance(_message)));
     const QRectF textBox =
         metrics.boundingRect(QRectF(0, 0, textWidth, 10000), Qt::TextWordWrap, _message);
     const QSize size(textWidth + 2 * paddingX, qCeil(textBox.height()) + 2 * paddingY);
-    const QRect host = parentWidget()->rect();
     const int lift = qRound((1 - _opacity) * slide);
     setGeometry((host.width() - size.width()) / 2,
                 host.height() - bottomMargin - size.height() + lift, size.width(), size.height());

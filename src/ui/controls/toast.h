@@ -14,8 +14,10 @@ class Toast : public QWidget {
 public:
     static constexpr int shownMs = 2000;
     static constexpr int fadeMs = 150;
-    static constexpr int maxWidth = 360;
     static constexpr int bottomMargin = tokens::space24;
+    // Room kept free on either side: the toast is as wide as its text up to the window's width
+    // less these, and wraps only beyond that.
+    static constexpr int sideMargin = tokens::space24;
 
     Toast(QWidget *host, const QString &message);
 
