@@ -450,6 +450,30 @@ private slots:
         awaitTask(ClipboardGuard::clearNow());
     }
 
+    // The notes' text starts where the one-line fields' text does.
+    void everyFieldsTextStartsAtTheSameEdge() {
+        Editor editor;
+        QList<int> edges;
+        for (const QString &name : {QStringLiteral("title"), QStringLiteral("username"),
+                                    QStringLiteral("url"), QStringLiteral("notes")}) {
+            AppTextField *field = editor.field(name);
+            field->setText(QStringLiteral("HHH"));
+            const QImage image = field->grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            // The first column that is not the field's fill, inside its 2 px focus ring.
+            const QColor fill = AppColors::of(field).surface;
+            int edge = -1;
+            for (int x = 4; x < image.width() && edge < 0; ++x)
+                for (int y = 4; y < image.height() - 4 && edge < 0; ++y)
+                    if (qAbs(image.pixelColor(x, y).lightness() - fill.lightness()) > 40)
+                        edge = qRound(x / ratio);
+            QVERIFY2(edge >= 0, qPrintable(name));
+            edges.append(field->mapTo(editor.dialog, QPoint(edge, 0)).x());
+        }
+        for (int edge : edges)
+            QCOMPARE(edge, edges.first());
+    }
+
     void theEditorGoesAwayWithItsScreen() {
         QWidget window;
         window.resize(900, 720);

@@ -26,6 +26,15 @@ constexpr int prefixIconSize = 16;
 // Above and below the lines of a taller field, so that its first line sits where a one-line
 // field's text does.
 constexpr int multiLinePadding = 7;
+// How far inside its edge a line edit starts its text; a taller field's lines start there too.
+constexpr int lineEditTextInset = 2;
+
+class MultiLineEdit : public QPlainTextEdit {
+public:
+    explicit MultiLineEdit(QWidget *parent) : QPlainTextEdit(parent) {
+        setViewportMargins(lineEditTextInset, 0, 0, 0);
+    }
+};
 } // namespace
 
 AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
@@ -46,7 +55,7 @@ AppTextField::AppTextField(const TextFieldOptions &options, QWidget *parent)
 
     QWidget *editor = nullptr;
     if (multiLine) {
-        _multi = new QPlainTextEdit(this);
+        _multi = new MultiLineEdit(this);
         _multi->setFrameShape(QFrame::NoFrame);
         _multi->setPlaceholderText(options.hint);
         _multi->setTabChangesFocus(true);
