@@ -3,15 +3,11 @@
 #include "wipe.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <optional>
 
 namespace sepal {
-
-namespace {
-
-constexpr QChar separator = u'\0';
-
-} // namespace
 
 EntrySearchText EntrySearchText::of(const Entry &entry) {
     return {entry.title.toLower(), entry.username.toLower(), entry.url.toLower()};
@@ -34,47 +30,191 @@ bool sameTexts(const Entry &a, const Entry &b) {
            sameText(a.url, b.url);
 }
 
-qsizetype textLength(const QList<Entry> &entries) {
+bool isAscii(QStringView text) {
+    char16_t units = 0;
+    for (const QChar unit : text)
+        units |= unit.unicode();
+    return units < 0x80;
+}
+
+bool isLatin1(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() <= 0xff; });
+}
+
+// The searched fields of one entry, lower-cased. ASCII, which most of them are, lowers one unit
+// for one as it is written; only the other fields are lowered here as Qt lowers them, and zeroed
+// again.
+class LoweredEntry {
+public:
+    explicit LoweredEntry(const Entry &entry) : _fields{&entry.title, &entry.username, &entry.url} {
+        for (size_t at = 0; at < _fields.size(); ++at) {
+            _ascii[at] = isAscii(*_fields[at]);
+            if (!_ascii[at]) {
+                _lowered[at] = _fields[at]->toLower();
+                _latin = _latin && isLatin1(_lowered[at]);
+            }
+            _length += (_ascii[at] ? *_fields[at] : _lowered[at]).size() + 1;
+        }
+    }
+    LoweredEntry(const LoweredEntry &) = delete;
+    LoweredEntry &operator=(const LoweredEntry &) = delete;
+    ~LoweredEntry() {
+        for (QString &lowered : _lowered)
+            wipe(lowered);
+    }
+
+    // Whether every lowered character is Latin-1, and so fits in a byte.
+    bool latin() const { return _latin; }
+    // The units that `write` writes: the texts and their ends.
+    qsizetype length() const { return _length; }
+
+    template <typename Unit> Unit *write(Unit *out) const {
+        for (size_t at = 0; at < _fields.size(); ++at) {
+            if (_ascii[at]) {
+                for (const QChar unit : *_fields[at]) {
+                    const char16_t code = unit.unicode();
+                    *out++ = static_cast<Unit>(code >= u'A' && code <= u'Z' ? char16_t(code + 0x20)
+                                                                            : code);
+                }
+            } else {
+                for (const QChar unit : _lowered[at])
+                    *out++ = static_cast<Unit>(unit.unicode());
+            }
+            *out++ = static_cast<Unit>(0);
+        }
+        return out;
+    }
+
+private:
+    std::array<const QString *, 3> _fields;
+    std::array<bool, 3> _ascii{};
+    std::array<QString, 3> _lowered;
+    bool _latin = true;
+    qsizetype _length = 0;
+};
+
+QByteArrayView viewOf(const QByteArray &text) {
+    return text;
+}
+
+QStringView viewOf(const QString &text) {
+    return text;
+}
+
+// Slots [from, to) of a block.
+struct Span {
+    qsizetype from;
+    qsizetype to;
+};
+
+// The block's slots of the previous list's entries [from, to).
+template <typename Block> Span spanOf(const Block &block, qsizetype from, qsizetype to) {
+    const auto begin = block.entries.cbegin();
+    const auto end = block.entries.cend();
+    return {std::lower_bound(begin, end, from) - begin, std::lower_bound(begin, end, to) - begin};
+}
+
+template <typename Block> qsizetype lengthOf(const Block &block, Span span) {
+    return block.starts[span.to] - block.starts[span.from];
+}
+
+// The units and entries that a block gets.
+struct BlockSize {
     qsizetype length = 0;
-    for (const Entry &entry : entries)
-        length += entry.title.size() + entry.username.size() + entry.url.size() + 3;
-    return length;
+    qsizetype count = 0;
+};
+
+// Sized exactly at once: a block that grows as it fills is copied and left with spare room, and
+// so is one only resized.
+template <typename Block> void prepare(Block &block, BlockSize size) {
+    block.text.reserve(size.length);
+    block.text.resize(size.length);
+    block.starts.reserve(size.count + 1);
+    block.entries.reserve(size.count);
+}
+
+// Takes over the slots `span` of `from`, whose entries are `shift` further on in the new list.
+template <typename Block>
+void takeOver(Block &block, qsizetype &filled, const Block &from, Span span, qsizetype shift) {
+    if (span.from == span.to)
+        return;
+    const qsizetype begin = from.starts[span.from];
+    const qsizetype end = from.starts[span.to];
+    for (qsizetype slot = span.from; slot < span.to; ++slot) {
+        block.starts.append(from.starts[slot] - begin + filled);
+        block.entries.append(from.entries[slot] + shift);
+    }
+    std::copy(from.text.constData() + begin, from.text.constData() + end,
+              block.text.data() + filled);
+    filled += end - begin;
+}
+
+template <typename Block>
+void append(Block &block, qsizetype &filled, const LoweredEntry &lowered, qsizetype position) {
+    block.starts.append(filled);
+    block.entries.append(position);
+    auto *text = block.text.data();
+    filled = lowered.write(text + filled) - text;
+}
+
+// Appends to `found` the entries whose texts hold `needle`, in one scan of the whole block; after
+// a hit, on from the next entry.
+template <typename Block, typename Needle>
+void scan(const Block &block, Needle needle, QList<qsizetype> &found) {
+    const auto text = viewOf(block.text);
+    qsizetype slot = 0;
+    qsizetype from = 0;
+    for (qsizetype hit; (hit = text.indexOf(needle, from)) >= 0;) {
+        while (block.starts[slot + 1] <= hit)
+            ++slot;
+        found.append(block.entries[slot]);
+        from = block.starts[++slot];
+    }
+}
+
+template <typename Block, typename Needle>
+bool holds(const Block &block, qsizetype slot, Needle needle) {
+    return viewOf(block.text)
+               .sliced(block.starts[slot], block.starts[slot + 1] - block.starts[slot])
+               .indexOf(needle) >= 0;
+}
+
+// The query in one byte a character, if it has no character beyond Latin-1; else nothing in the
+// Latin-1 block can hold it.
+std::optional<QByteArray> latinOf(const QString &query) {
+    if (!isLatin1(query))
+        return std::nullopt;
+    return query.toLatin1();
 }
 
 } // namespace
 
-EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries) {
-    _text.reserve(textLength(entries));
-    _starts.reserve(entries.size() + 1);
-    for (const Entry &entry : entries)
-        _append(entry);
-    _starts.append(_text.size());
-}
+EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries)
+    : EntrySearchIndex(entries, {Piece{true, 0, entries.size()}}, nullptr) {}
 
 EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Entry> &previousEntries,
-                                   const EntrySearchIndex &previous) {
+                                   const EntrySearchIndex &previous)
+    : EntrySearchIndex(
+          entries, _piecesOf(entries, previousEntries, previous.size() == previousEntries.size()),
+          &previous) {}
+
+QList<EntrySearchIndex::Piece> EntrySearchIndex::_piecesOf(const QList<Entry> &entries,
+                                                           const QList<Entry> &previousEntries,
+                                                           bool usable) {
     // Both lists are in the vault's order and an edit moves one entry: one walk pairs them,
     // looking a few entries ahead; an entry that moved further is lowered again.
     constexpr qsizetype lookAhead = 16;
-    const bool usable = previous.size() == previousEntries.size();
-    _text.reserve(textLength(entries));
-    _starts.reserve(entries.size() + 1);
+    QList<Piece> pieces;
     // Unchanged entries come in long runs, each taken over in one copy.
-    qsizetype runFrom = 0;
-    qsizetype runTo = 0;
-    const auto takeRun = [&] {
-        if (runFrom == runTo)
-            return;
-        const qsizetype shift = _text.size() - previous._starts[runFrom];
-        for (qsizetype at = runFrom; at < runTo; ++at)
-            _starts.append(previous._starts[at] + shift);
-        _text.append(QStringView(previous._text)
-                         .sliced(previous._starts[runFrom],
-                                 previous._starts[runTo] - previous._starts[runFrom]));
-        runFrom = runTo;
+    const auto add = [&pieces](bool fresh, qsizetype at) {
+        if (!pieces.isEmpty() && pieces.last().fresh == fresh && pieces.last().to == at)
+            ++pieces.last().to;
+        else
+            pieces.append({fresh, at, at + 1});
     };
     qsizetype from = 0;
-    for (const Entry &entry : entries) {
+    for (qsizetype position = 0; position < entries.size(); ++position) {
+        const Entry &entry = entries[position];
         qsizetype at = from;
         const qsizetype end = usable ? std::min(previousEntries.size(), from + lookAhead) : 0;
         while (at < end && !sameText(previousEntries[at].id, entry.id))
@@ -82,42 +222,68 @@ EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Entr
         if (at < end) {
             from = at + 1;
             if (sameTexts(previousEntries[at], entry)) {
-                if (at != runTo) {
-                    takeRun();
-                    runFrom = at;
-                }
-                runTo = at + 1;
+                add(false, at);
                 continue;
             }
         }
-        takeRun();
-        _append(entry);
+        add(true, position);
     }
-    takeRun();
-    _starts.append(_text.size());
+    return pieces;
 }
 
-void EntrySearchIndex::_append(const Entry &entry) {
-    _starts.append(_text.size());
-    for (const QString *field : {&entry.title, &entry.username, &entry.url}) {
-        // A text that is lower-case already comes back shared, not copied.
-        QString lowered = field->toLower();
-        _text.append(lowered);
-        _text.append(separator);
-        wipe(lowered);
+EntrySearchIndex::EntrySearchIndex(const QList<Entry> &entries, const QList<Piece> &pieces,
+                                   const EntrySearchIndex *previous) {
+    // Once to learn the sizes, once to fill: a field that is not ASCII is lowered twice, which
+    // costs less than the spare room and the copies of blocks that grow.
+    BlockSize latin;
+    BlockSize wide;
+    for (const Piece &piece : pieces) {
+        if (piece.fresh) {
+            for (qsizetype at = piece.from; at < piece.to; ++at) {
+                const LoweredEntry lowered(entries[at]);
+                BlockSize &size = lowered.latin() ? latin : wide;
+                size.length += lowered.length();
+                ++size.count;
+            }
+        } else {
+            const auto latinSpan = spanOf(previous->_latin, piece.from, piece.to);
+            const auto wideSpan = spanOf(previous->_wide, piece.from, piece.to);
+            latin.length += lengthOf(previous->_latin, latinSpan);
+            latin.count += latinSpan.to - latinSpan.from;
+            wide.length += lengthOf(previous->_wide, wideSpan);
+            wide.count += wideSpan.to - wideSpan.from;
+        }
     }
-}
-
-QStringView EntrySearchIndex::_textOf(qsizetype index) const {
-    return QStringView(_text).sliced(_starts[index], _starts[index + 1] - _starts[index]);
+    prepare(_latin, latin);
+    prepare(_wide, wide);
+    qsizetype latinFilled = 0;
+    qsizetype wideFilled = 0;
+    qsizetype position = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.fresh) {
+            for (qsizetype at = piece.from; at < piece.to; ++at) {
+                const LoweredEntry lowered(entries[at]);
+                if (lowered.latin())
+                    append(_latin, latinFilled, lowered, at);
+                else
+                    append(_wide, wideFilled, lowered, at);
+            }
+        } else {
+            const qsizetype shift = position - piece.from;
+            takeOver(_latin, latinFilled, previous->_latin,
+                     spanOf(previous->_latin, piece.from, piece.to), shift);
+            takeOver(_wide, wideFilled, previous->_wide,
+                     spanOf(previous->_wide, piece.from, piece.to), shift);
+        }
+        position += piece.to - piece.from;
+    }
+    _latin.starts.append(latinFilled);
+    _wide.starts.append(wideFilled);
 }
 
 EntrySearchIndex::~EntrySearchIndex() {
-    wipe(_text);
-}
-
-bool EntrySearchIndex::_holds(qsizetype index, const QString &query) const {
-    return _textOf(index).contains(query);
+    wipe(_latin.text);
+    wipe(_wide.text);
 }
 
 QList<qsizetype> EntrySearchIndex::matching(const QString &query) const {
@@ -127,16 +293,11 @@ QList<qsizetype> EntrySearchIndex::matching(const QString &query) const {
         std::iota(found.begin(), found.end(), 0);
         return found;
     }
-    const QStringView text(_text);
-    qsizetype index = 0;
-    qsizetype from = 0;
-    // One scan of the whole block; after a hit, on from the next entry.
-    for (qsizetype hit; (hit = text.indexOf(query, from)) >= 0;) {
-        while (_starts[index + 1] <= hit)
-            ++index;
-        found.append(index);
-        from = _starts[++index];
-    }
+    if (const std::optional<QByteArray> narrow = latinOf(query))
+        scan(_latin, QByteArrayView(*narrow), found);
+    const qsizetype latinFound = found.size();
+    scan(_wide, QStringView(query), found);
+    std::inplace_merge(found.begin(), found.begin() + latinFound, found.end());
     return found;
 }
 
@@ -144,9 +305,24 @@ QList<qsizetype> EntrySearchIndex::matching(const QString &query,
                                             const QList<qsizetype> &among) const {
     QList<qsizetype> found;
     found.reserve(among.size());
-    for (const qsizetype index : among)
-        if (_holds(index, query))
+    const std::optional<QByteArray> narrow = latinOf(query);
+    // Both blocks list their entries in increasing order, as `among` does.
+    qsizetype latinSlot = 0;
+    qsizetype wideSlot = 0;
+    for (const qsizetype index : among) {
+        while (latinSlot < _latin.size() && _latin.entries[latinSlot] < index)
+            ++latinSlot;
+        if (latinSlot < _latin.size() && _latin.entries[latinSlot] == index) {
+            if (narrow && holds(_latin, latinSlot, QByteArrayView(*narrow)))
+                found.append(index);
+            continue;
+        }
+        while (wideSlot < _wide.size() && _wide.entries[wideSlot] < index)
+            ++wideSlot;
+        if (wideSlot < _wide.size() && _wide.entries[wideSlot] == index &&
+            holds(_wide, wideSlot, QStringView(query)))
             found.append(index);
+    }
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include "entry.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -20,8 +21,9 @@ struct EntrySearchText {
 };
 
 // The lower-cased texts of a whole list, made once and kept with it, so that a keystroke in a
-// large vault only scans. They lie in one block, each entry's fields separated by U+0000: a query
-// without that character never matches across two fields or two entries.
+// large vault only scans. They lie in two blocks, each entry's fields ended by a zero: a query
+// without U+0000 never matches across two fields or two entries. Entries whose lowered texts are
+// all Latin-1, as most are, take one byte a character; the others are kept in UTF-16.
 class EntrySearchIndex {
 public:
     EntrySearchIndex() = default;
@@ -37,19 +39,40 @@ public:
     // The lower-cased user names are zeroed with the rest.
     ~EntrySearchIndex();
 
-    qsizetype size() const { return _starts.isEmpty() ? 0 : _starts.size() - 1; }
+    qsizetype size() const { return _latin.size() + _wide.size(); }
     // The positions, in increasing order, of the entries whose texts hold `query` (as searchQuery
     // gives it, without U+0000): among all of them, or only among `among`.
     QList<qsizetype> matching(const QString &query) const;
     QList<qsizetype> matching(const QString &query, const QList<qsizetype> &among) const;
 
 private:
-    bool _holds(qsizetype index, const QString &query) const;
-    QStringView _textOf(qsizetype index) const;
-    void _append(const Entry &entry);
+    // A stretch of the list: entries [from, to) lowered anew, or else taken over from the
+    // previous index's entries [from, to).
+    struct Piece {
+        bool fresh;
+        qsizetype from;
+        qsizetype to;
+    };
 
-    QString _text;
-    QList<qsizetype> _starts;
+    template <typename Text> struct Block {
+        Text text;
+        // Where each entry's texts start, and the end of the last.
+        QList<qsizetype> starts;
+        // Each entry's position in the list, increasing.
+        QList<qsizetype> entries;
+
+        qsizetype size() const { return entries.size(); }
+    };
+
+    // The pieces that make `entries` from `previousEntries`, whose texts the previous index
+    // holds if it is `usable`.
+    static QList<Piece> _piecesOf(const QList<Entry> &entries, const QList<Entry> &previousEntries,
+                                  bool usable);
+    EntrySearchIndex(const QList<Entry> &entries, const QList<Piece> &pieces,
+                     const EntrySearchIndex *previous);
+
+    Block<QByteArray> _latin;
+    Block<QString> _wide;
 };
 
 // What was typed, trimmed at both ends and lower-cased.

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <numeric>
+
 using namespace sepal;
 
 namespace {
@@ -23,7 +25,19 @@ const QList<Entry> vault{
     entry(QStringLiteral("ab"), QStringLiteral("cd")),
     entry(QStringLiteral("ef")),
     entry({}),
+    // Lowered beyond Latin-1, next to Latin-1 ones: the index keeps them apart.
+    entry(QStringLiteral("İstanbul"), QStringLiteral("Ölçü")),
+    entry(QStringLiteral("Ölçü Market"), {}, QStringLiteral("https://olcu.example")),
+    // The Kelvin sign and Ÿ lower into Latin-1.
+    entry(QStringLiteral("\u212Aota"), QStringLiteral("ŸVES")),
+    entry(QStringLiteral("😀 Arisan"), QStringLiteral("東京")),
 };
+
+QList<qsizetype> allOf(const QList<Entry> &entries) {
+    QList<qsizetype> all(entries.size());
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
 
 } // namespace
 
@@ -33,15 +47,28 @@ private slots:
     void aQueryFindsWhatEachEntrySearchFinds_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QList<qsizetype>>("found");
-        QTest::newRow("nothing typed") << QString() << QList<qsizetype>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("nothing typed") << QString() << allOf(vault);
         QTest::newRow("upper case typed") << QStringLiteral(" BANK ") << QList<qsizetype>{0};
         QTest::newRow("in a user name") << QStringLiteral("guru") << QList<qsizetype>{1};
         QTest::newRow("lowered non-ASCII") << QStringLiteral("éc") << QList<qsizetype>{1};
         QTest::newRow("in a website") << QStringLiteral("mail.ex") << QList<qsizetype>{2};
-        QTest::newRow("several in one entry") << QStringLiteral("a") << QList<qsizetype>{0, 2, 3};
+        QTest::newRow("in many entries")
+            << QStringLiteral("a") << QList<qsizetype>{0, 2, 3, 6, 7, 8, 9};
         QTest::newRow("not across two fields") << QStringLiteral("bc") << QList<qsizetype>{};
         QTest::newRow("not across two entries") << QStringLiteral("de") << QList<qsizetype>{};
         QTest::newRow("the last entry") << QStringLiteral("ef") << QList<qsizetype>{4};
+        QTest::newRow("ASCII in a text lowered beyond Latin-1")
+            << QStringLiteral("stanbul") << QList<qsizetype>{6};
+        QTest::newRow("dotted capital I typed")
+            << QStringLiteral("İSTANBUL") << QList<qsizetype>{6};
+        QTest::newRow("dotless i is not i") << QStringLiteral("olçu") << QList<qsizetype>{};
+        QTest::newRow("Latin-1 in both kinds of entry")
+            << QStringLiteral("ÖLÇÜ") << QList<qsizetype>{6, 7};
+        QTest::newRow("Kelvin sign lowered") << QStringLiteral("KOTA") << QList<qsizetype>{8};
+        QTest::newRow("Kelvin sign typed") << QStringLiteral("\u212A") << QList<qsizetype>{0, 7, 8};
+        QTest::newRow("Ÿ lowered") << QStringLiteral("ÿv") << QList<qsizetype>{8};
+        QTest::newRow("beyond Latin-1") << QStringLiteral("東京") << QList<qsizetype>{9};
+        QTest::newRow("surrogate pair") << QStringLiteral("😀 a") << QList<qsizetype>{9};
     }
 
     void aQueryFindsWhatEachEntrySearchFinds() {
@@ -57,9 +84,13 @@ private slots:
                 each.append(i);
         QCOMPARE(each, found);
         // Among what a shorter query kept: only those are looked at.
-        QCOMPARE(index.matching(query, {0, 1, 2, 3, 4, 5}), found);
-        QCOMPARE(index.matching(query, {4}),
-                 found.contains(4) ? QList<qsizetype>{4} : QList<qsizetype>{});
+        QCOMPARE(index.matching(query, allOf(vault)), found);
+        const QList<qsizetype> some{1, 4, 6, 7, 9};
+        QList<qsizetype> foundAmongSome;
+        for (const qsizetype i : found)
+            if (some.contains(i))
+                foundAmongSome.append(i);
+        QCOMPARE(index.matching(query, some), foundAmongSome);
     }
 
     // An index made from the one before a change finds what one made afresh finds.
@@ -100,6 +131,11 @@ private slots:
         QTest::newRow("website edited")
             << base
             << edited(2, QStringLiteral("Mail"), {}, QStringLiteral("https://surat.example"));
+        QTest::newRow("edited beyond Latin-1") << base
+                                               << edited(7, QStringLiteral("İzmir Market"), {},
+                                                         QStringLiteral("https://olcu.example"));
+        QTest::newRow("edited into Latin-1")
+            << base << edited(6, QStringLiteral("Istanbul"), QStringLiteral("Ölçü"), {});
         QTest::newRow("removed") << base << removed;
         QTest::newRow("added") << base << added;
         QTest::newRow("moved to the end") << base << moved;
@@ -118,10 +154,15 @@ private slots:
         const EntrySearchIndex followed(after, before, previous);
         const EntrySearchIndex fresh(after);
         QCOMPARE(followed.size(), after.size());
-        for (const char *typed : {"", "a", "bank", "ana", "éc", "kepala", "mail", "surat", "baru",
-                                  "bengkel", "isi 3", "cd", "ef"}) {
+        QList<qsizetype> some = allOf(after);
+        some.removeIf([](qsizetype i) { return i % 3 == 1; });
+        for (const char *typed :
+             {"",      "a",       "bank",     "ana",   "éc",     "kepala", "mail",
+              "surat", "baru",    "bengkel",  "isi 3", "cd",     "ef",     "ölçü",
+              "i̇zmir", "stanbul", "istanbul", "kota",  "market", "😀"}) {
             const QString query = searchQuery(QString::fromUtf8(typed));
             QCOMPARE(followed.matching(query), fresh.matching(query));
+            QCOMPARE(followed.matching(query, some), fresh.matching(query, some));
         }
     }
 };
