@@ -4,17 +4,24 @@
 
 #include "ui/controls/about_dialog.h"
 #include "ui/controls/accessibility.h"
+#include "ui/controls/app_button.h"
 #include "ui/controls/confirm_dialog.h"
+#include "ui/controls/strength_meter.h"
 #include "ui/controls/themed_label.h"
 #include "ui/screens/change_master_dialog.h"
+#include "ui/screens/entry_detail_parts.h"
 #include "ui/screens/entry_editor.h"
 #include "ui/screens/import_dialog.h"
 #include "ui/screens/pin_dialog.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
+#include "ui/shell/platform.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QListView>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -37,6 +44,7 @@ bool isControl(QAccessible::Role role) {
     case QAccessible::EditableText:
     case QAccessible::Slider:
     case QAccessible::ListItem:
+    case QAccessible::List:
     case QAccessible::Link:
         return true;
     default:
@@ -74,6 +82,8 @@ QString roleName(QAccessible::Role role) {
         return QStringLiteral("slider");
     case QAccessible::ListItem:
         return QStringLiteral("item");
+    case QAccessible::List:
+        return QStringLiteral("list");
     case QAccessible::Dialog:
         return QStringLiteral("dialog");
     case QAccessible::StaticText:
@@ -104,7 +114,8 @@ QString describe(const Node &node) {
 void fillVault(HomeHarness &h) {
     h.add(QStringLiteral("GitHub"), QStringLiteral("ana@example.com"),
           QStringLiteral("Kebun-Teh-Pagi-27"), QStringLiteral("https://github.com"));
-    h.add(QStringLiteral("Bank"), QStringLiteral("ana"), QStringLiteral("x"));
+    h.add(QStringLiteral("Bank"), QStringLiteral("ana"), QStringLiteral("x"),
+          QStringLiteral("https://bank.example/masuk"));
 }
 
 DialogOverlay *openDialog(HomeHarness &h) {
@@ -153,8 +164,12 @@ private slots:
                                      QStringLiteral("field:Cari  Ctrl+F"),
                                      QStringLiteral("button:Entri baru  Ctrl+N"),
                                      QStringLiteral("button:Impor dari Chrome  Ctrl+Shift+I"),
+                                     QStringLiteral("list:Entri"),
                                      QStringLiteral("item:Bank, ana"),
                                      QStringLiteral("item:GitHub, ana@example.com"),
+                                     QStringLiteral("text:Bank"),
+                                     QStringLiteral("text:bank.example"),
+                                     QStringLiteral("text:https://bank.example/masuk"),
                                      QStringLiteral("button:Jadikan favorit"),
                                      QStringLiteral("button:Edit"),
                                      QStringLiteral("button:Hapus"),
@@ -187,7 +202,8 @@ private slots:
                            QStringLiteral("slider:Panjang")};
         QTest::newRow("health") << QStringLiteral("health")
                                 << QStringList{QStringLiteral("text:Skor kesehatan 70 dari 100"),
-                                               QStringLiteral("button:Cek kebocoran")};
+                                               QStringLiteral("button:Cek kebocoran"),
+                                               QStringLiteral("list:Perlu diperbaiki")};
         QTest::newRow("security") << QStringLiteral("security")
                                   << QStringList{
                                          QStringLiteral("button:Ganti"),
@@ -206,6 +222,10 @@ private slots:
         QTest::newRow("import") << QStringLiteral("import")
                                 << QStringList{QStringLiteral("button:Batal"),
                                                QStringLiteral("button:Pilih file CSV")};
+        QTest::newRow("import preview")
+            << QStringLiteral("importPreview")
+            << QStringList{QStringLiteral("list:Login baru"), QStringLiteral("button:Batal"),
+                           QStringLiteral("button:Impor 1 login")};
         QTest::newRow("about") << QStringLiteral("about")
                                << QStringList{QStringLiteral("button:Situs web"),
                                               QStringLiteral("button:Privasi"),
@@ -230,6 +250,8 @@ private slots:
             fillVault(h);
         }
         QWidget *root = &h.shell;
+        QTemporaryDir files;
+        const auto noPicker = qScopeGuard([] { setFilePicker(nullptr); });
         if (where == QStringLiteral("editor")) {
             h.press(Qt::Key_N, Qt::ControlModifier);
             root = openDialog(h);
@@ -252,6 +274,21 @@ private slots:
         } else if (where == QStringLiteral("import")) {
             h.press(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
             root = openDialog(h);
+        } else if (where == QStringLiteral("importPreview")) {
+            QVERIFY(files.isValid());
+            const QString csv = files.filePath(QStringLiteral("passwords.csv"));
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("name,url,username,password\nZeta,https://zeta.example,zed,Zeta-Pass-1\n");
+            file.close();
+            setFilePicker([csv](QWidget *, QString) -> QCoro::Task<QString> { co_return csv; });
+            h.press(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+            root = openDialog(h);
+            QVERIFY(root);
+            for (auto *button : root->findChildren<AppButton *>())
+                if (button->label() == QStringLiteral("Pilih file CSV"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(root->findChild<QListView *>(QStringLiteral("previewList")));
         } else if (where == QStringLiteral("about")) {
             auto task = showAbout(h.home());
             root = openDialog(h);
@@ -266,10 +303,14 @@ private slots:
             if (isControl(node.role) && node.name.trimmed().isEmpty())
                 unnamed.append(roleName(node.role) + u' ' + node.object->objectName() + u' ' +
                                QString::fromLatin1(node.object->metaObject()->className()));
-            // A control that Tab reaches is never read as a bare, nameless filler.
+            // A control that Tab reaches is never read as a bare filler; one that a click can
+            // focus is at least named.
             auto *widget = qobject_cast<QWidget *>(node.object);
-            if (widget && (widget->focusPolicy() & Qt::TabFocus) &&
-                (node.role == QAccessible::Client || node.role == QAccessible::NoRole))
+            const bool filler =
+                node.role == QAccessible::Client || node.role == QAccessible::NoRole;
+            if (widget && filler &&
+                ((widget->focusPolicy() & Qt::TabFocus) ||
+                 (widget->focusPolicy() != Qt::NoFocus && node.name.trimmed().isEmpty())))
                 unnamed.append(QStringLiteral("filler ") +
                                QString::fromLatin1(widget->metaObject()->className()));
         }
@@ -277,6 +318,38 @@ private slots:
         for (const QString &control : expected)
             QVERIFY2(found.contains(control), qPrintable(control + QStringLiteral(" not in: ") +
                                                          found.join(QStringLiteral(" | "))));
+    }
+
+    // A screen reader asks for a widget as soon as it is shown: a painted text that gets its words
+    // later is still read as a text with those words.
+    void paintedTextsAskedForEarlyAreReadAsText_data() {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("strength meter") << QStringLiteral("meter") << QStringLiteral("Sangat kuat");
+        QTest::newRow("detail title") << QStringLiteral("title") << QStringLiteral("GitHub");
+    }
+
+    void paintedTextsAskedForEarlyAreReadAsText() {
+        QFETCH(QString, widget);
+        QFETCH(QString, name);
+        QWidget window;
+        StrengthMeter *meter = nullptr;
+        entry_detail_parts::ElidedLabel *title = nullptr;
+        if (widget == QStringLiteral("meter"))
+            meter = new StrengthMeter(&window);
+        else
+            title = new entry_detail_parts::ElidedLabel(&AppColors::text, window.font(), &window);
+        window.show();
+        QWidget *shown = meter ? static_cast<QWidget *>(meter) : title;
+        QAccessibleInterface *early = QAccessible::queryAccessibleInterface(shown);
+        QVERIFY(early);
+        if (meter)
+            meter->setPassword(QStringLiteral("Kebun-Teh-Pagi-27-Hujan"));
+        else
+            title->setText(name);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(shown);
+        QCOMPARE(read->role(), QAccessible::StaticText);
+        QCOMPARE(read->text(QAccessible::Name), name);
     }
 
     // The keyboard stays in the search field while the arrows move through the tiles, so the list

@@ -11,7 +11,8 @@ namespace sepal {
 void installAccessibility();
 
 // Shows a custom-painted `widget` (a meter, a score, a pill) to assistive technology with `role`
-// and `name`, and tells a change of the name.
+// and `name`, and tells a change of the name. First called in the widget's constructor: a screen
+// reader may ask for the widget as soon as it exists, and what it gets then keeps its role.
 void setAccessibleText(QWidget *widget, QAccessible::Role role, const QString &name);
 
 // Tab visits `widgets` in this order (fields by their editors).

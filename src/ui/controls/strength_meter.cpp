@@ -36,6 +36,7 @@ QColor strengthColor(const QWidget *context, Strength strength) {
 }
 
 StrengthMeter::StrengthMeter(QWidget *parent) : QWidget(parent) {
+    setAccessibleText(this, QAccessible::StaticText, QString());
     setFont(uiFont(tokens::textSmall, QFont::Medium));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(16);

@@ -1,5 +1,6 @@
 #include "ui/screens/entry_detail_parts.h"
 
+#include "ui/controls/accessibility.h"
 #include "ui/controls/box_painter.h"
 #include "ui/controls/entry_avatar.h"
 #include "ui/controls/icons.h"
@@ -27,6 +28,7 @@ constexpr int noteIconSize = 14;
 
 ElidedLabel::ElidedLabel(QColor AppColors::*role, const QFont &font, QWidget *parent)
     : QWidget(parent), _role(role) {
+    setAccessibleText(this, QAccessible::StaticText, QString());
     setFont(font);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
@@ -35,6 +37,8 @@ void ElidedLabel::setText(const QString &text) {
     if (text == _text)
         return;
     _text = text;
+    // Read whole, also where the screen cuts it.
+    setAccessibleName(text);
     refreshToolTip();
     updateGeometry();
     update();

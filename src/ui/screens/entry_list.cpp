@@ -273,6 +273,7 @@ EntryListPane::EntryListPane(QWidget *parent)
     setFixedWidth(paneWidth);
     // A click on a tile or the pane's background leaves the keyboard in the search field.
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("Daftar entri"));
 
     TextFieldOptions options;
     options.hint = QStringLiteral("Cari  ") + shortcutLabel(QStringLiteral("⌘F"));
@@ -304,6 +305,7 @@ EntryListPane::EntryListPane(QWidget *parent)
     searchRow->addWidget(_importButton);
 
     _view->setModel(_model);
+    _view->setAccessibleName(QStringLiteral("Entri"));
     _view->setItemDelegate(new EntryTileDelegate(_view));
     _view->setUniformItemSizes(true);
     _view->setLayoutMode(QListView::Batched);

@@ -154,6 +154,7 @@ void FlaggedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
 FlaggedList::FlaggedList(QWidget *parent) : QListView(parent), _delegate(this) {
     setModel(&_model);
+    setAccessibleName(QStringLiteral("Perlu diperbaiki"));
     setItemDelegate(&_delegate);
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);

@@ -81,6 +81,7 @@ ImportPreviewList::ImportPreviewList(QList<Entry> entries, QWidget *parent)
     : QWidget(parent), _view(new QListView(this)) {
     auto *model = new ImportPreviewModel(std::move(entries), this);
     _view->setObjectName(QStringLiteral("previewList"));
+    _view->setAccessibleName(QStringLiteral("Login baru"));
     _view->setModel(model);
     _view->setItemDelegate(new PreviewRowDelegate(_view));
     _view->setFrameShape(QFrame::NoFrame);
