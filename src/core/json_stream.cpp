@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <cstring>
+
 namespace sepal {
 
 namespace {
@@ -28,6 +30,10 @@ JsonObjectStream::JsonObjectStream(QByteArray &bytes, std::string what)
     }
     ++_next;
 }
+
+JsonObjectStream::JsonObjectStream(char *separator, std::string what, ArrayRest)
+    : _what(std::move(what)), _next(separator), _firstMember(false), _inArray(true),
+      _pool(_buffer, sizeof _buffer, 64 * 1024), _document(&_pool, 1024, &_stackAllocator) {}
 
 JsonObjectStream::~JsonObjectStream() {
     _document.SetNull();
@@ -113,10 +119,60 @@ const rapidjson::Value *JsonObjectStream::nextElement() {
         _inArray = false;
         return nullptr;
     }
+    if (_elementsEnd && _next >= _elementsEnd) {
+        // Passed without meeting it only if the separator was not where an element ends.
+        if (_next != _elementsEnd)
+            fail("is not valid JSON");
+        return nullptr;
+    }
     if (!_firstElement)
         expect(',');
     _firstElement = false;
     return &parseValue();
+}
+
+void JsonObjectStream::continueAfter(char *arrayEnd) {
+    _next = arrayEnd;
+    _inArray = false;
+    _elementsEnd = nullptr;
+}
+
+char *findElementSeparator(char *elements, const char *from) {
+    int depth = 0;
+    for (char *at = elements;; ++at) {
+        switch (*at) {
+        case '\0':
+            return nullptr;
+        case '"':
+            // To the closing quote: one that follows an even run of backslashes.
+            for (;;) {
+                at = std::strchr(at + 1, '"');
+                if (!at)
+                    return nullptr;
+                const char *escapes = at;
+                while (escapes[-1] == '\\')
+                    --escapes;
+                if ((at - escapes) % 2 == 0)
+                    break;
+            }
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            if (--depth < 0)
+                return nullptr;
+            break;
+        case ',':
+            if (depth == 0 && at >= from)
+                return at;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace sepal

@@ -18,6 +18,11 @@ namespace sepal {
 class JsonObjectStream final {
 public:
     JsonObjectStream(QByteArray &bytes, std::string what);
+    // The rest of an array, read from the ',' before one of its elements, as when the whole text
+    // is read: its elements follow from nextElement; `bytes` was checked by the whole text's
+    // stream.
+    struct ArrayRest {};
+    JsonObjectStream(char *separator, std::string what, ArrayRest);
     ~JsonObjectStream();
     JsonObjectStream(const JsonObjectStream &) = delete;
     JsonObjectStream &operator=(const JsonObjectStream &) = delete;
@@ -31,6 +36,10 @@ public:
     // nextElement, each valid until the next call, and nullptr after the last.
     bool enterArray();
     const rapidjson::Value *nextElement();
+    // nextElement gives nullptr on reaching this ',' between two elements, whose rest another
+    // stream reads; continueAfter then goes on after that array's end.
+    void stopElementsAt(const char *separator) { _elementsEnd = separator; }
+    void continueAfter(char *arrayEnd);
     // Where reading has come to in `bytes`: the text before it is not read again.
     char *position() const { return _next; }
 
@@ -50,11 +59,17 @@ private:
     bool _valueUnread = false;
     bool _inArray = false;
     bool _firstElement = false;
+    const char *_elementsEnd = nullptr;
     // One entry's document fits here, so most values need no heap at all.
     alignas(16) char _buffer[8192];
     WipingAllocator _stackAllocator;
     Pool _pool;
     Document _document;
 };
+
+// The first ',' at or after `from` that separates two elements of the array whose elements start
+// at `elements`, found by following its nesting and its strings with their escapes; nullptr when
+// the array ends before it. The text is NUL-terminated and holds no other NUL.
+char *findElementSeparator(char *elements, const char *from);
 
 } // namespace sepal

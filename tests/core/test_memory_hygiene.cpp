@@ -5,6 +5,7 @@
 
 #include "core/otpauth.h"
 #include "core/totp.h"
+#include "core/vault_payload.h"
 #include "core/wipe.h"
 
 #include <QTest>
@@ -119,6 +120,58 @@ private slots:
         QCOMPARE(copiesInMemory({master.maskedUtf8, master.maskedUtf16, secret.maskedUtf8,
                                  secret.maskedUtf16}),
                  0);
+    }
+
+    // A long payload is read in two halves at once: what each half has read is wiped however the
+    // reading ends, and so is the text.
+    void noPasswordOutlivesALongPayloadRead_data() {
+        QTest::addColumn<QByteArray>("early");
+        QTest::addColumn<QByteArray>("late");
+        const QByteArray broken = R"(,{"id":"x",})";
+        QTest::newRow("read whole") << QByteArray() << QByteArray();
+        QTest::newRow("broken text early") << broken << QByteArray();
+        QTest::newRow("broken text late") << QByteArray() << broken;
+    }
+    void noPasswordOutlivesALongPayloadRead() {
+        QFETCH(QByteArray, early);
+        QFETCH(QByteArray, late);
+        const QByteArray times =
+            R"("createdAt":"2024-01-01T00:00:00.000","updatedAt":"2024-01-01T00:00:00.000",)"
+            R"("passwordChangedAt":"2024-01-01T00:00:00.000")";
+        const Secret secret = makeSecret();
+        {
+            // One block from the start: a growing text would leave copies in freed memory.
+            QByteArray text;
+            text.reserve(1 << 20);
+            const auto secretEntry = [&] {
+                QString password = reveal(secret);
+                QByteArray utf8 = password.toUtf8();
+                // Piece by piece: a joined temporary would be freed with the password in it.
+                text += "{\"id\":\"s\",\"password\":\"";
+                text += utf8;
+                text += "\"," + times + "}";
+                wipe(utf8);
+                wipe(password);
+            };
+            text += R"({"entries":[)";
+            secretEntry();
+            text += early;
+            for (int i = 0; i < 3000; ++i)
+                text += R"(,{"id":"e",)" + times + "}";
+            text += ",";
+            secretEntry();
+            text += late + "]}";
+            try {
+                VaultPayload payload = readPayload(std::move(text));
+                QVERIFY(early.isEmpty() && late.isEmpty());
+                QCOMPARE(payload.entries.size(), 3002);
+                wipeEntries(payload.entries);
+            } catch (const FormatError &) {
+                QVERIFY(!early.isEmpty() || !late.isEmpty());
+            }
+        }
+        settle();
+        QCOMPARE(copiesInMemory({secret.maskedUtf8, secret.maskedUtf16}), 0);
     }
 };
 

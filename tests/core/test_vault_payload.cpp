@@ -14,6 +14,19 @@ QByteArray entry(const QByteArray &id) {
     return R"({"id":")" + id + R"(",)" + times + "}";
 }
 
+// A list's elements, long enough that the list is read in two halves at once, from `first` to
+// `last`.
+QByteArray longElements(const QByteArray &first, const QByteArray &last) {
+    QByteArray elements = first;
+    for (int i = 0; i < 3000; ++i)
+        elements += "," + entry("e" + QByteArray::number(i));
+    return elements + "," + last;
+}
+
+QByteArray longList(const QByteArray &first, const QByteArray &last) {
+    return R"({"entries":[)" + longElements(first, last) + "]";
+}
+
 } // namespace
 
 // The payload is read one entry at a time; what it accepts and how it names a problem stay those
@@ -56,6 +69,26 @@ private slots:
             << QByteArray(R"({"settings":{"checkUpdates":1}})") << damaged;
         QTest::newRow("bad setting after a bad entry")
             << R"({"entries":[)" + badEntry + R"(],"settings":{"checkUpdates":1}})"
+            << R"("checkUpdates" must be a boolean)";
+        const QByteArray otherBadEntry = R"({"id":"x","title":1,)" + times + "}";
+        const QByteArray brokenEntry = R"({"id":"x",)" + times + ",}";
+        QTest::newRow("long list, bad entry at its end") << longList(entry("a"), badEntry) + "}"
+                                                         << R"("id" must be a string)";
+        QTest::newRow("long list, bad entries at both ends")
+            << longList(otherBadEntry, badEntry) + "}"
+            << R"("title" must be a string)";
+        QTest::newRow("long list, bad entry first and broken text at its end")
+            << longList(badEntry, brokenEntry) + "}" << notJson;
+        QTest::newRow("long list, broken text first and a bad entry at its end")
+            << longList(brokenEntry, badEntry) + "}" << notJson;
+        QTest::newRow("long list, comma before its end")
+            << R"({"entries":[)" + longElements(entry("a"), entry("b")) + ",]}" << notJson;
+        QTest::newRow("long list not closed")
+            << R"({"entries":[)" + longElements(entry("a"), entry("b")) << notJson;
+        QTest::newRow("long list, broken text after it")
+            << longList(entry("a"), entry("b")) + R"(,"x":tru})" << notJson;
+        QTest::newRow("long list, bad setting after a bad entry at its end")
+            << longList(entry("a"), badEntry) + R"(,"settings":{"checkUpdates":1}})"
             << R"("checkUpdates" must be a boolean)";
         QTest::newRow("first bad entry")
             << R"({"entries":[)" + entry("a") + "," + badEntry + R"(,{"id":"b"}]})"
@@ -128,6 +161,42 @@ private slots:
         QCOMPARE(payload.entries.size(), 2);
         QVERIFY(payload.entries[0] == entries[0]);
         QVERIFY(payload.entries[1] == entries[1]);
+    }
+
+    // A long list is split where an element ends, which texts full of the characters that make up
+    // the list's structure must not blur.
+    void longListReadsInOrder() {
+        const DateTime now = DateTime::fromUsecsSinceEpoch(1'700'000'000'000'000);
+        // Quotes, escapes and the list's own structure characters inside texts.
+        const QStringList tricky{QStringLiteral("a\", \"b"),
+                                 QStringLiteral("],[{},"),
+                                 QStringLiteral("\\"),
+                                 QStringLiteral("\\\", \""),
+                                 QStringLiteral("{\"id\":\"x\"},"),
+                                 QStringLiteral("\\u002c"),
+                                 QStringLiteral("x\"],[{"),
+                                 QStringLiteral("\\\"}]],")};
+        QList<Entry> entries;
+        for (int i = 0; i < 3000; ++i) {
+            const QString text = tricky[i % tricky.size()];
+            Entry entry = Entry::create({.title = QString::number(i) + text,
+                                         .username = text,
+                                         .password = text + QString::number(i),
+                                         .notes = text.repeated(1 + i % 3)},
+                                        now);
+            if (i % 7 == 0)
+                entry = entry.edit({.password = QStringLiteral("new") + text}, now);
+            entries.append(entry);
+        }
+        UnlockSettings settings;
+        settings.checkUpdates = false;
+        SecretText buffer;
+        writePayload(buffer, entries, settings, now);
+        const VaultPayload payload = readPayload(buffer.take());
+        QCOMPARE(payload.entries.size(), entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            QVERIFY2(payload.entries[i] == entries[i], qPrintable(QString::number(i)));
+        QVERIFY(!payload.settings.checkUpdates);
     }
 
     void emptyListAndNoSettingsReadAsDefaults() {
