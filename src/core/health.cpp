@@ -26,11 +26,6 @@ int penaltyTenths(IssueSet issues) {
     return std::min(tenths, 10);
 }
 
-// Texts of the same list share their data: telling them apart needs no comparison.
-bool sameText(const QString &a, const QString &b) {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-}
-
 bool isWeak(const QString &password) {
     return estimateStrength(password) <= Strength::weak;
 }
@@ -73,11 +68,11 @@ QList<Issue> IssueSet::toList() const {
     return list;
 }
 
-qsizetype HealthMemo::_find(const QString &id, qsizetype from) const {
+qsizetype HealthMemo::_find(const Verdict &wanted, qsizetype from) const {
     constexpr qsizetype lookAhead = 16;
-    const qsizetype end = std::min(_ids.size(), from + lookAhead);
+    const qsizetype end = std::min(_verdicts.size(), from + lookAhead);
     for (qsizetype at = from; at < end; ++at)
-        if (sameText(_ids[at], id))
+        if (_verdicts[at].samePassword(wanted))
             return at;
     return -1;
 }
@@ -86,7 +81,8 @@ void HealthMemo::_count(size_t password, int change) {
     const auto uses = _uses.insert(password, _uses.value(password) + change);
     if (*uses == 0)
         _uses.erase(uses);
-    _touched.insert(password);
+    if (!_touchedAll)
+        _touched.insert(password);
 }
 
 void HealthMemo::_forget(qsizetype at) {
@@ -95,45 +91,36 @@ void HealthMemo::_forget(qsizetype at) {
 }
 
 void HealthMemo::_follow(const QList<Entry> &entries) {
-    QList<QString> ids;
+    // A verdict depends on the password alone, so any remembered entry with the same password
+    // gives it: one walk pairs the two lists, both in the vault's order, by their passwords'
+    // hashes. The remembered entries before `from` are matched or forgotten.
+    _touchedAll = _verdicts.isEmpty();
     QList<Verdict> verdicts;
-    ids.reserve(entries.size());
     verdicts.reserve(entries.size());
-    // The remembered entries before `from` are matched or forgotten; both lists are in the
-    // vault's order, so one walk pairs them.
     qsizetype from = 0;
     for (const Entry &entry : entries) {
         Verdict verdict;
         if (!entry.password.isEmpty())
             verdict = {qHash(entry.password, QHashSeed::globalSeed()), true, false};
-        const qsizetype at = _find(entry.id, from);
-        bool known = false;
+        const qsizetype at = _find(verdict, from);
         if (at >= 0) {
             for (; from < at; ++from)
                 _forget(from);
             from = at + 1;
-            const Verdict &was = _verdicts[at];
-            known = was.judged == verdict.judged && was.password == verdict.password;
-            if (known)
-                verdict = was;
-            else
-                _forget(at);
-        }
-        if (!known && verdict.judged) {
+            verdict = _verdicts[at];
+        } else if (verdict.judged) {
             verdict.weak = isWeak(entry.password);
             _count(verdict.password, 1);
         }
-        ids.append(entry.id);
         verdicts.append(verdict);
     }
-    for (; from < _ids.size(); ++from)
+    for (; from < _verdicts.size(); ++from)
         _forget(from);
-    _ids = std::move(ids);
     _verdicts = std::move(verdicts);
     // Only a password whose count changed can have become reused or no longer be.
-    if (!_touched.isEmpty()) {
+    if (_touchedAll || !_touched.isEmpty()) {
         for (Verdict &verdict : _verdicts)
-            if (verdict.judged && _touched.contains(verdict.password))
+            if (verdict.judged && (_touchedAll || _touched.contains(verdict.password)))
                 verdict.reused = _uses.value(verdict.password) > 1;
         _touched.clear();
     }
@@ -145,22 +132,31 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, He
     judged._follow(entries);
 
     const DateTime cutOff = now.addUsecs(-oldAfterUsecs);
+    const auto issuesAt = [&](qsizetype at) {
+        const HealthMemo::Verdict &verdict = judged._verdicts[at];
+        return verdict.judged ? judge(entries[at], verdict.weak, verdict.reused, cutOff)
+                              : IssueSet();
+    };
     HealthReport report;
+    // Counted first: a list that grows as it fills is copied and left with spare room, and in a
+    // large vault nearly every entry is flagged.
+    qsizetype flagged = 0;
+    for (qsizetype at = 0; at < entries.size(); ++at)
+        flagged += issuesAt(at).isEmpty() ? 0 : 1;
+    report._issues.reserve(flagged);
     qint64 penaltySum = 0;
     for (qsizetype at = 0; at < entries.size(); ++at) {
-        const HealthMemo::Verdict &verdict = judged._verdicts[at];
-        if (!verdict.judged)
+        if (!judged._verdicts[at].judged)
             continue;
         ++report._total;
-        const Entry &entry = entries[at];
-        const IssueSet issues = judge(entry, verdict.weak, verdict.reused, cutOff);
+        const IssueSet issues = issuesAt(at);
         if (issues.isEmpty())
             continue;
         for (const Issue i : allIssues)
             if (issues.contains(i))
                 ++report._counts[qsizetype(i)];
         penaltySum += penaltyTenths(issues);
-        report._issues.append({entry.id, issues});
+        report._issues.append({entries[at].id, issues});
     }
     if (report._total > 0) {
         // (1 - penalties / total) * 100 with penalties in tenths, rounded half away from zero;

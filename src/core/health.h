@@ -39,13 +39,13 @@ private:
 };
 
 // What the last judgement learnt, so that the next one after an edit looks again only at the
-// entries that changed: for each entry of the list judged, in its order, its id, a seeded hash of
-// its password and whether that was weak; and how many entries use each password, by its hash.
-// It holds no password, so it needs no zeroing. Two passwords with the same 64-bit hash would be
+// entries that changed: for each entry of the list judged, in its order, a seeded hash of its
+// password and whether that was weak; and how many entries use each password, by its hash. It
+// holds no password, so it needs no zeroing. Two passwords with the same 64-bit hash would be
 // taken for one, which no vault comes near.
 class HealthMemo {
 public:
-    qsizetype size() const { return _ids.size(); }
+    qsizetype size() const { return _verdicts.size(); }
 
 private:
     friend class HealthReport;
@@ -55,21 +55,25 @@ private:
         bool judged = false;
         bool weak = false;
         bool reused = false;
+
+        bool samePassword(const Verdict &other) const {
+            return judged == other.judged && password == other.password;
+        }
     };
 
-    // Takes the verdicts of the entries that are still there unchanged, and judges the others.
+    // Takes the verdicts of the entries whose passwords are still there, and judges the others.
     void _follow(const QList<Entry> &entries);
-    // Where `id` is among the remembered entries from `from` on, looking only a few ahead: an
-    // edit moves one entry, and one that moved further is judged again as if new.
-    qsizetype _find(const QString &id, qsizetype from) const;
+    // Where a remembered entry with the same password is from `from` on, looking only a few
+    // ahead: an edit moves one entry, and one that moved further is judged again as if new.
+    qsizetype _find(const Verdict &wanted, qsizetype from) const;
     void _forget(qsizetype at);
     void _count(size_t password, int change);
 
-    QList<QString> _ids;
     QList<Verdict> _verdicts;
     QHash<size_t, int> _uses;
-    // The passwords whose count changed during a walk.
+    // The passwords whose count changed during a walk, unless every one did (the first walk).
     QSet<size_t> _touched;
+    bool _touchedAll = false;
 };
 
 // The judgement of a whole vault: flagged entries, counts and a score from 0 to 100.

@@ -139,6 +139,13 @@ private slots:
             << QList{many.first(), a, withPassword(b, a.password), many.last()};
         QTest::newRow("all removed") << QList{a, b} << QList<Entry>{};
         QTest::newRow("all new") << QList<Entry>{} << QList{withPassword(a, u"abc"_s), b};
+        QTest::newRow("all new, one password reused")
+            << QList<Entry>{} << QList{a, withPassword(b, a.password), c};
+        QTest::newRow("passwords swapped")
+            << QList{a, withPassword(b, u"abc"_s), c}
+            << QList{withPassword(a, u"abc"_s), withPassword(b, a.password), c};
+        QTest::newRow("the same password moved to another entry")
+            << QList{a, b, c} << QList{withPassword(a, {}), withPassword(b, a.password), c};
     }
 
     void aRememberedJudgementFollowsEachChange() {
