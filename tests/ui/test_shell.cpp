@@ -3,13 +3,18 @@
 #include "ui/controls/app_text_field.h"
 #include "ui/controls/confirm_dialog.h"
 #include "ui/controls/overlay.h"
+#include "ui/screens/entry_list.h"
+#include "ui/screens/home_screen.h"
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/cross_fade.h"
 #include "ui/shell/theme_controller.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace sepal;
 using sepal::test::goodPassword;
@@ -70,6 +75,56 @@ private slots:
         QVERIFY(second->field()->text().isEmpty());
         // The old screen is thrown away once the cross-fade has ended.
         QTRY_VERIFY(!first);
+    }
+
+    // The new screen has the keyboard from the turn it appears in, while the window still shows
+    // the fade's pictures: what is typed meanwhile lands there, and shows once the fade has ended.
+    void keysTypedDuringTheFadeReachTheNewScreen_data() {
+        QTest::addColumn<bool>("beforeThePicture");
+        QTest::newRow("in the turn of the switch") << true;
+        QTest::newRow("mid-fade") << false;
+    }
+
+    void keysTypedDuringTheFadeReachTheNewScreen() {
+        QFETCH(bool, beforeThePicture);
+        TestVault vault;
+        vault.createLocked(goodPassword);
+        AppShell shell(*vault.controller);
+        shell.resize(1120, 720);
+        shell.show();
+        shell.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
+        bool typed = false;
+        const auto type = [&] {
+            typed = true;
+            auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
+            QVERIFY(home && shell.findChild<CrossFade *>());
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus && (focus == home || home->isAncestorOf(focus)));
+            QTest::keyClick(focus, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gh"));
+        };
+        if (beforeThePicture)
+            connect(vault.controller.get(), &VaultController::changed, &shell, [&] {
+                if (!typed && vault.controller->status() == VaultStatus::unlocked)
+                    type();
+            });
+        QVERIFY(QCoro::waitFor(vault.controller->unlock(goodPassword)));
+        if (!beforeThePicture) {
+            QTRY_VERIFY(shell.findChild<QVariantAnimation *>());
+            auto *fade = shell.findChild<QVariantAnimation *>();
+            fade->pause();
+            fade->setCurrentTime(AppShell::crossFadeMs / 2);
+            type();
+            fade->resume();
+        }
+        QVERIFY(typed);
+        QTRY_VERIFY(!shell.findChild<CrossFade *>());
+        QVERIFY(!shell.findChild<UnlockScreen *>());
+        auto *home = qobject_cast<HomeScreen *>(shell.currentScreen());
+        QVERIFY(home && home->isVisible());
+        QVERIFY(home->listPane()->searchField()->hasEditorFocus());
+        QCOMPARE(home->listPane()->searchText(), QStringLiteral("gh"));
     }
 
     void everyColourLookupSucceedsInBothThemes_data() {

@@ -4,13 +4,12 @@
 #include "ui/screens/setup_screen.h"
 #include "ui/screens/unlock_screen.h"
 #include "ui/shell/app_style.h"
+#include "ui/shell/cross_fade.h"
 #include "ui/shell/system_appearance.h"
 #include "ui/shell/theme_controller.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLocale>
-#include <QVariantAnimation>
 
 namespace sepal {
 
@@ -119,8 +118,7 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
         incoming->raise();
         return;
     }
-    // The old screen stays beneath, inert, while the new one fades in over it; blending the new
-    // one from 0 to 1 over the old one is the cross-fade.
+    // The old screen stays beneath, inert, until the new one has faded in over it.
     outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
     outgoing->clearFocus();
     for (QWidget *child : outgoing->findChildren<QWidget *>())
@@ -132,29 +130,19 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
     for (QObject *child : outgoing->findChildren<QObject *>())
         disconnect(&_controller, nullptr, child, nullptr);
     incoming->raise();
-    auto *effect = new QGraphicsOpacityEffect(incoming);
-    effect->setOpacity(0);
-    incoming->setGraphicsEffect(effect);
-    auto *fade = new QVariantAnimation(incoming);
-    fade->setDuration(crossFadeMs);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant &value) { effect->setOpacity(value.toReal()); });
+    auto *fade = new CrossFade(incoming, _fadePicture, crossFadeMs, this);
     QPointer<QWidget> old = outgoing;
-    connect(qApp, &QApplication::focusChanged, fade, [old, incoming](QWidget *, QWidget *now) {
-        if (old && now && old->isAncestorOf(now))
-            incoming->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> next = incoming;
+    connect(qApp, &QApplication::focusChanged, fade, [old, next](QWidget *, QWidget *now) {
+        if (old && next && now && old->isAncestorOf(now))
+            next->setFocus(Qt::OtherFocusReason);
     });
-    connect(fade, &QVariantAnimation::finished, incoming, [this, incoming, old] {
-        incoming->setGraphicsEffect(nullptr);
+    connect(fade, &CrossFade::finished, this, [this, old] {
         delete old.data();
         // A home screen that goes held the vault's last texts: freed only now, after the lock's
         // own release.
         emit memoryFreed();
     });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 // Building the home screen and its first drawing (styles, layouts, fonts, icons) take more than

@@ -3,6 +3,7 @@
 #include "core/vault_controller.h"
 #include "ui/screens/home_screen.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +56,9 @@ private:
     // The home screen built, empty and hidden, while the vault is locked.
     QPointer<HomeScreen> _preparedHome;
     QTimer _prepareTimer;
+    // What the incoming screen of each cross-fade is drawn into: its memory is kept, as taking
+    // it fresh costs more than a frame would.
+    QImage _fadePicture;
 };
 
 } // namespace sepal
