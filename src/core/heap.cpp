@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -51,6 +53,25 @@ void wipesDone() {
 void limitHeapArenas() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void readyThreadHeap(std::size_t bytes) {
+#ifdef __GLIBC__
+    // Below the allocator's smallest threshold for blocks of their own, so they come from the
+    // arena; freed, they give the arena's end back, which leaves it ready to grow again without a
+    // system call for each page.
+    constexpr std::size_t step = 64 << 10;
+    std::vector<void *> blocks;
+    blocks.reserve(bytes / step + 1);
+    for (std::size_t readied = 0; readied < bytes; readied += step)
+        blocks.push_back(std::malloc(step));
+    // In order, so that each merges with the one before and only the last meets the arena's end:
+    // one trim instead of one for each.
+    for (void *block : blocks)
+        std::free(block);
+#else
+    Q_UNUSED(bytes);
 #endif
 }
 

@@ -26,6 +26,12 @@ void wipesDone();
 // threads start.
 void limitHeapArenas();
 
+// Readies about `bytes` of the calling thread's heap at once, for a pool thread about to allocate
+// that much in small blocks. A pool thread's arena otherwise grows a page at a time, each step a
+// system call that holds up the page faults of every other thread of the process. The memory is
+// handed back at once; what stays is the arena's readiness to use it.
+void readyThreadHeap(std::size_t bytes);
+
 // The whole pages inside [begin, end), which the caller has zeroed, go back to the system while
 // the block stays allocated: they cost no memory until written again, and read as zero. For a large
 // buffer that is done with from its start on while its end is still in use.

@@ -39,6 +39,7 @@ public:
     // nextElement gives nullptr on reaching this ',' between two elements, whose rest another
     // stream reads; continueAfter then goes on after that array's end.
     void stopElementsAt(const char *separator) { _elementsEnd = separator; }
+    bool stoppedAt(const char *separator) const { return _inArray && _next == separator; }
     void continueAfter(char *arrayEnd);
     // Where reading has come to in `bytes`: the text before it is not read again.
     char *position() const { return _next; }

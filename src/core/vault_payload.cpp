@@ -6,12 +6,15 @@
 #include "shared_texts.h"
 #include "zone_offsets.h"
 
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sodium.h>
 
-#include <optional>
+#include <algorithm>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace sepal {
 
@@ -36,8 +39,8 @@ public:
         }
     }
 
-    // The text before `at`, none of it read yet, is another wiper's from now on.
-    void handOver(char *at) { _wiped = at; }
+    // The text from `at` on is another wiper's from now on.
+    void endAt(char *at) { _end = at; }
     char *end() const { return _end; }
 
 private:
@@ -75,49 +78,100 @@ void readEntries(JsonObjectStream &stream, ReadTextWiper &wipeText, EntriesRead 
     }
 }
 
-// The second half of a large list, read on another thread from the separator before it on.
-struct SecondHalf {
+// A part of a list up to the separator where the next part starts.
+void readPart(JsonObjectStream &stream, const char *stop, ReadTextWiper &wipeText,
+              EntriesRead &read, const std::string &what) {
+    stream.stopElementsAt(stop);
+    readEntries(stream, wipeText, read);
+    // Ended at the list's end instead only if the separator was not where an element ends.
+    if (!stream.stoppedAt(stop))
+        throw FormatError(what + " is not valid JSON");
+}
+
+// A later part of a large list, read on another thread from the separator before it on.
+struct LaterPart {
     EntriesRead read;
     // Malformed text, which outranks every bad entry.
     std::exception_ptr malformed;
+    // After the list, when this part is its last.
     char *end = nullptr;
 };
 
-// Below this, a second thread costs more than it saves.
-constexpr qsizetype splitFrom = 256 << 10;
+// About what the entries read from this much text take, at most what a heap arena holds.
+std::size_t entriesBytes(qsizetype textBytes) {
+    return std::min(std::size_t(textBytes) * 2, std::size_t(32) << 20);
+}
 
-// Waits for the second half however the first one ends, since both read the same text.
-class SecondHalfReader final {
+// Below this, another thread costs more than it saves.
+constexpr qsizetype partFrom = 256 << 10;
+constexpr int mostParts = 4;
+
+// Where a list is split into parts of about equal length, one a thread; none for a short one.
+std::vector<char *> partSeparators(char *elements, char *textEnd) {
+    const qsizetype length = textEnd - elements;
+    const int parts = int(std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, mostParts),
+                                              length / partFrom));
+    std::vector<char *> separators;
+    char *from = elements;
+    for (int part = 1; part < parts; ++part) {
+        // Each search starts after an element, where the nesting is that of the list.
+        char *separator = findElementSeparator(from, elements + length * part / parts);
+        if (!separator)
+            break;
+        separators.push_back(separator);
+        from = separator + 1;
+    }
+    return separators;
+}
+
+// Reads the parts after the first on other threads, each wiping its own text, and waits for them
+// however the first part ends, since all read the same text.
+class LaterParts final {
 public:
-    SecondHalfReader() = default;
-    SecondHalfReader(const SecondHalfReader &) = delete;
-    SecondHalfReader &operator=(const SecondHalfReader &) = delete;
-    ~SecondHalfReader() {
-        // Taking the result leaves the future invalid: then the work is done.
-        if (_future.isValid())
-            _future.waitForFinished();
+    LaterParts() = default;
+    LaterParts(const LaterParts &) = delete;
+    LaterParts &operator=(const LaterParts &) = delete;
+    ~LaterParts() {
+        // A result taken leaves its future invalid: that work is done.
+        for (QFuture<LaterPart> &part : _parts) {
+            if (part.isValid())
+                part.waitForFinished();
+        }
     }
 
-    // `wipeText` is this reader's alone until take().
-    void start(char *separator, ReadTextWiper &wipeText, const std::string &what) {
-        _future = QtConcurrent::run([separator, &wipeText, what] {
-            SecondHalf half;
-            try {
-                JsonObjectStream stream(separator, what, JsonObjectStream::ArrayRest{});
-                half.read.entries.reserve((wipeText.end() - separator) / 512);
-                readEntries(stream, wipeText, half.read);
-                half.end = stream.position();
-            } catch (const FormatError &) {
-                half.malformed = std::current_exception();
-            }
-            return half;
-        });
+    // The last part's text runs to `textEnd`, the rest after the list included.
+    void start(const std::vector<char *> &separators, char *textEnd, const std::string &what) {
+        _parts.reserve(separators.size());
+        for (std::size_t part = 0; part < separators.size(); ++part) {
+            const bool last = part + 1 == separators.size();
+            char *const separator = separators[part];
+            char *const stop = last ? nullptr : separators[part + 1];
+            ReadTextWiper &wipeText = _wipers.emplace_back(separator, last ? textEnd : stop);
+            _parts.push_back(QtConcurrent::run([separator, stop, &wipeText, what] {
+                LaterPart read;
+                try {
+                    JsonObjectStream stream(separator, what, JsonObjectStream::ArrayRest{});
+                    readyThreadHeap(entriesBytes(wipeText.end() - separator));
+                    read.read.entries.reserve((wipeText.end() - separator) / 512);
+                    if (stop) {
+                        readPart(stream, stop, wipeText, read.read, what);
+                    } else {
+                        readEntries(stream, wipeText, read.read);
+                        read.end = stream.position();
+                    }
+                } catch (const FormatError &) {
+                    read.malformed = std::current_exception();
+                }
+                return read;
+            }));
+        }
     }
-    bool started() const { return _future.isValid(); }
-    SecondHalf take() { return _future.takeResult(); }
+
+    LaterPart take(std::size_t part) { return _parts[part].takeResult(); }
 
 private:
-    QFuture<SecondHalf> _future;
+    std::deque<ReadTextWiper> _wipers;
+    std::vector<QFuture<LaterPart>> _parts;
 };
 
 } // namespace
@@ -128,14 +182,13 @@ VaultPayload readPayload(QByteArray utf8) {
     char *const textBegin = utf8.data();
     char *const textEnd = textBegin + utf8.size();
     ReadTextWiper wipeText(textBegin, textEnd);
-    std::optional<ReadTextWiper> wipeFirstHalf;
     // Stored times are local times: each unlock and save reads them in the zone the system has now.
     ZoneOffsets::reloadLocal();
     // Each entry becomes a record as soon as it is read, from a document of that entry alone.
     // Malformed text anywhere still outranks a bad member, and a missing list a bad setting, which
     // outranks a bad entry, as when the whole text was read first.
     JsonObjectStream stream(utf8, what);
-    SecondHalfReader secondHalf;
+    LaterParts laterParts;
     EntriesRead read;
     UnlockSettings settings;
     bool entriesSeen = false;
@@ -151,28 +204,27 @@ VaultPayload readPayload(QByteArray utf8) {
                 continue;
             // About the count, so that a large vault's list grows seldom.
             read.entries.reserve(utf8.size() / 512);
-            // A large list is read in two halves at once, split where an element ends.
-            char *const elements = stream.position();
-            char *const separator =
-                textEnd - elements < splitFrom
-                    ? nullptr
-                    : findElementSeparator(elements, elements + (textEnd - elements) / 2);
-            if (!separator) {
+            // A large list is read in parts at once, split where elements end; this thread reads
+            // the first.
+            const std::vector<char *> separators = partSeparators(stream.position(), textEnd);
+            if (separators.empty()) {
                 readEntries(stream, wipeText, read);
                 continue;
             }
-            wipeFirstHalf.emplace(textBegin, separator);
-            wipeText.handOver(separator);
-            secondHalf.start(separator, wipeText, what);
-            stream.stopElementsAt(separator);
-            readEntries(stream, *wipeFirstHalf, read);
-            SecondHalf half = secondHalf.take();
-            if (half.malformed)
-                std::rethrow_exception(half.malformed);
-            stream.continueAfter(half.end);
-            if (!read.error)
-                read.error = half.read.error;
-            read.entries.append(std::move(half.read.entries));
+            wipeText.endAt(separators.front());
+            laterParts.start(separators, textEnd, what);
+            readyThreadHeap(entriesBytes(separators.front() - textBegin));
+            readPart(stream, separators.front(), wipeText, read, what);
+            for (std::size_t part = 0; part < separators.size(); ++part) {
+                LaterPart later = laterParts.take(part);
+                if (later.malformed)
+                    std::rethrow_exception(later.malformed);
+                if (!read.error)
+                    read.error = later.read.error;
+                read.entries.append(std::move(later.read.entries));
+                if (later.end)
+                    stream.continueAfter(later.end);
+            }
         } else if (*name == "settings" && !settingsSeen) {
             settingsSeen = true;
             try {

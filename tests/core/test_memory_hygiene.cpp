@@ -122,7 +122,7 @@ private slots:
                  0);
     }
 
-    // A long payload is read in two halves at once: what each half has read is wiped however the
+    // A long payload is read in parts at once: what each part has read is wiped however the
     // reading ends, and so is the text.
     void noPasswordOutlivesALongPayloadRead_data() {
         QTest::addColumn<QByteArray>("early");
@@ -142,7 +142,7 @@ private slots:
         {
             // One block from the start: a growing text would leave copies in freed memory.
             QByteArray text;
-            text.reserve(1 << 20);
+            text.reserve(2 << 20);
             const auto secretEntry = [&] {
                 QString password = reveal(secret);
                 QByteArray utf8 = password.toUtf8();
@@ -156,7 +156,7 @@ private slots:
             text += R"({"entries":[)";
             secretEntry();
             text += early;
-            for (int i = 0; i < 3000; ++i)
+            for (int i = 0; i < 10000; ++i)
                 text += R"(,{"id":"e",)" + times + "}";
             text += ",";
             secretEntry();
@@ -164,7 +164,7 @@ private slots:
             try {
                 VaultPayload payload = readPayload(std::move(text));
                 QVERIFY(early.isEmpty() && late.isEmpty());
-                QCOMPARE(payload.entries.size(), 3002);
+                QCOMPARE(payload.entries.size(), 10002);
                 wipeEntries(payload.entries);
             } catch (const FormatError &) {
                 QVERIFY(!early.isEmpty() || !late.isEmpty());

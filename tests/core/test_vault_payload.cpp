@@ -14,17 +14,18 @@ QByteArray entry(const QByteArray &id) {
     return R"({"id":")" + id + R"(",)" + times + "}";
 }
 
-// A list's elements, long enough that the list is read in two halves at once, from `first` to
-// `last`.
-QByteArray longElements(const QByteArray &first, const QByteArray &last) {
+// A list's elements, long enough that the list is read in parts at once, from `first` to `last`.
+QByteArray longElements(const QByteArray &first, const QByteArray &last,
+                        const QByteArray &middle = entry("m")) {
     QByteArray elements = first;
-    for (int i = 0; i < 3000; ++i)
-        elements += "," + entry("e" + QByteArray::number(i));
+    for (int i = 0; i < 8000; ++i)
+        elements += "," + (i == 4000 ? middle : entry("e" + QByteArray::number(i)));
     return elements + "," + last;
 }
 
-QByteArray longList(const QByteArray &first, const QByteArray &last) {
-    return R"({"entries":[)" + longElements(first, last) + "]";
+QByteArray longList(const QByteArray &first, const QByteArray &last,
+                    const QByteArray &middle = entry("m")) {
+    return R"({"entries":[)" + longElements(first, last, middle) + "]";
 }
 
 } // namespace
@@ -77,6 +78,11 @@ private slots:
         QTest::newRow("long list, bad entries at both ends")
             << longList(otherBadEntry, badEntry) + "}"
             << R"("title" must be a string)";
+        QTest::newRow("long list, bad entries in its middle and at its end")
+            << longList(entry("a"), badEntry, otherBadEntry) + "}"
+            << R"("title" must be a string)";
+        QTest::newRow("long list, bad entry in its middle, broken text at its end")
+            << longList(entry("a"), brokenEntry, otherBadEntry) + "}" << notJson;
         QTest::newRow("long list, bad entry first and broken text at its end")
             << longList(badEntry, brokenEntry) + "}" << notJson;
         QTest::newRow("long list, broken text first and a bad entry at its end")
@@ -177,7 +183,7 @@ private slots:
                                  QStringLiteral("x\"],[{"),
                                  QStringLiteral("\\\"}]],")};
         QList<Entry> entries;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             const QString text = tricky[i % tricky.size()];
             Entry entry = Entry::create({.title = QString::number(i) + text,
                                          .username = text,
