@@ -9,9 +9,51 @@
 #include "ui/shell/theme_controller.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <memory>
 
 namespace sepal {
+
+namespace {
+
+// The toolkit draws large areas with the help of the shared pool's threads. A thread started
+// while a key is being derived waits until the derivation's memory is mapped, for tens of
+// milliseconds, and so does the frame that asked for it: all are started while the lock screen
+// sits idle, and kept.
+void startPoolThreads() {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    struct Gathering {
+        QMutex mutex;
+        QWaitCondition allHere;
+        int here = 0;
+    };
+    const int count = pool->maxThreadCount();
+    auto gathering = std::make_shared<Gathering>();
+    // Each holds its thread until all have one, so that the pool starts as many; briefly, should
+    // other work keep some of them.
+    const auto gather = [gathering, count] {
+        const QDeadlineTimer deadline(50);
+        const QMutexLocker locked(&gathering->mutex);
+        if (++gathering->here == count)
+            gathering->allHere.wakeAll();
+        while (gathering->here < count && !deadline.hasExpired())
+            gathering->allHere.wait(&gathering->mutex, deadline);
+    };
+    // Started from a pool thread, which is where the threads are made.
+    pool->start([pool, gather, count] {
+        for (int i = 1; i < count; ++i)
+            pool->start(gather);
+        gather();
+    });
+}
+
+} // namespace
 
 AppShell::AppShell(VaultController &controller, QWidget *parent)
     : QWidget(parent), _controller(controller), _appearance(new SystemAppearance(this)),
@@ -148,7 +190,10 @@ void AppShell::crossFade(QWidget *outgoing, QWidget *incoming) {
 // Building the home screen and its first drawing (styles, layouts, fonts, icons) take more than
 // a frame: done while the vault is locked, the unlock only fills in the entries.
 void AppShell::prepareHome() {
-    if (_preparedHome || _controller.status() != VaultStatus::locked)
+    if (_controller.status() != VaultStatus::locked)
+        return;
+    startPoolThreads();
+    if (_preparedHome)
         return;
     _preparedHome = new HomeScreen(_controller, _homeOptions, this);
     _preparedHome->setGeometry(rect());
