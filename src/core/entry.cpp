@@ -4,6 +4,7 @@
 #include "wipe.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,8 @@ void wipeEntries(QList<Entry> &entries) {
                 for (PasswordHistory &earlier : entry.history)
                     wipe(earlier.password);
             }
+            // The rest now, while its counts are in the cache: clear() would walk them again.
+            entry = Entry();
         }
     }
     entries.clear();
@@ -161,12 +164,41 @@ void sortEntries(QList<Entry> &entries) {
     }
 }
 
-void insertSorted(QList<Entry> &entries, Entry entry) {
-    const auto place = std::upper_bound(entries.begin(), entries.end(), entry,
-                                        [](const Entry &added, const Entry &other) {
-                                            return titleBefore(added.title, other.title);
-                                        });
-    entries.insert(place, std::move(entry));
+QList<Entry> withReplaced(const QList<Entry> &entries, const QString &id,
+                          const std::optional<Entry> &replacement) {
+    // Its place in the list without the replaced entries: the list is sorted with them too, and
+    // leaving them out moves nothing else.
+    qsizetype place = -1;
+    if (replacement)
+        place = std::upper_bound(entries.cbegin(), entries.cend(), *replacement,
+                                 [](const Entry &added, const Entry &other) {
+                                     return titleBefore(added.title, other.title);
+                                 }) -
+                entries.cbegin();
+    QList<Entry> next;
+    next.reserve(entries.size() + 1);
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        if (at == place)
+            next.append(*replacement);
+        const Entry &entry = entries[at];
+        if (entry.id != id)
+            next.append(entry);
+    }
+    if (place == entries.size())
+        next.append(*replacement);
+    return next;
+}
+
+QList<Entry> withAdded(const QList<Entry> &entries, const QList<Entry> &added) {
+    QList<Entry> sortedAdded = added;
+    sortEntries(sortedAdded);
+    QList<Entry> next;
+    next.reserve(entries.size() + added.size());
+    // A merge is stable: of equal titles, the entries already there come first.
+    std::merge(entries.cbegin(), entries.cend(), sortedAdded.cbegin(), sortedAdded.cend(),
+               std::back_inserter(next),
+               [](const Entry &a, const Entry &b) { return titleBefore(a.title, b.title); });
+    return next;
 }
 
 UnlockSettings UnlockSettings::copyWith(const SettingsChanges &changes) const {

@@ -75,8 +75,12 @@ QString newEntryId();
 
 // Sorts by title, case-insensitively, by UTF-16 code unit.
 void sortEntries(QList<Entry> &entries);
-// Puts the entry into a sorted list at its place in that order.
-void insertSorted(QList<Entry> &entries, Entry entry);
+// A copy of the sorted list without the entries whose id is `id`, and with `replacement`, if
+// given, at its place in that order (after the titles equal to its own): one walk over the list.
+QList<Entry> withReplaced(const QList<Entry> &entries, const QString &id,
+                          const std::optional<Entry> &replacement);
+// A copy of the sorted list with `added` put in, as sortEntries of the two appended would give.
+QList<Entry> withAdded(const QList<Entry> &entries, const QList<Entry> &added);
 
 // Empties the list, zeroing first the secret texts (user names, passwords, notes, two-factor
 // secrets, earlier passwords) that no other list or copy still holds.

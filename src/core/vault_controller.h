@@ -171,9 +171,11 @@ private:
     void _restoreKey(SecretKey key, const KdfParams &kdf, const std::optional<DateTime> &masterAt);
     QCoro::Task<> _save(bool rekeyed = false);
     void _setEntries(QList<Entry> entries);
-    QCoro::Task<std::optional<QList<Entry>>> _nextList(std::function<void(QList<Entry> &)> change);
+    // A change makes the next list from the present one, which it leaves as it is.
+    using ListChange = std::function<QList<Entry>(const QList<Entry> &)>;
+    QCoro::Task<std::optional<QList<Entry>>> _nextList(ListChange change);
     // The next list from a change, shown and saved; nothing when a lock came first.
-    QCoro::Task<> _change(std::function<void(QList<Entry> &)> change);
+    QCoro::Task<> _change(ListChange change);
     // For a list in the order of sortEntries already: sorting a large vault for every edit would
     // stall the screen.
     void _setSortedEntries(QList<Entry> entries);

@@ -20,13 +20,11 @@ std::optional<Entry> VaultController::byId(const std::optional<QString> &id) con
 // Copying and sorting a large vault's list takes longer than a frame, so the next list is built
 // on a worker. A change of the list meanwhile (two edits within one build) has it built again
 // here from the present list, so that no change is lost; none when the vault locked meanwhile.
-QCoro::Task<std::optional<QList<Entry>>>
-VaultController::_nextList(std::function<void(QList<Entry> &)> change) {
+QCoro::Task<std::optional<QList<Entry>>> VaultController::_nextList(ListChange change) {
     QList<Entry> present = _entries;
     if (present.size() >= listOnWorkerFrom) {
         auto build = [present, change]() mutable {
-            QList<Entry> next = present;
-            change(next);
+            QList<Entry> next = change(present);
             wipeEntriesLater(std::move(present));
             return next;
         };
@@ -42,11 +40,10 @@ VaultController::_nextList(std::function<void(QList<Entry> &)> change) {
         wipeEntriesLater(std::move(next));
         present = _entries;
     }
-    change(present);
-    co_return present;
+    co_return change(present);
 }
 
-QCoro::Task<> VaultController::_change(std::function<void(QList<Entry> &)> change) {
+QCoro::Task<> VaultController::_change(ListChange change) {
     std::optional<QList<Entry>> entries = co_await _nextList(std::move(change));
     if (!entries)
         co_return;
@@ -60,9 +57,8 @@ QCoro::Task<> VaultController::upsert(Entry entry) {
         co_return;
     _refuseIfReadOnly();
     // Named: g++ 12 destroys the captures of a lambda written inside a co_await twice.
-    std::function<void(QList<Entry> &)> change = [entry = std::move(entry)](QList<Entry> &list) {
-        list.removeIf([&entry](const Entry &e) { return e.id == entry.id; });
-        insertSorted(list, entry);
+    ListChange change = [entry = std::move(entry)](const QList<Entry> &list) {
+        return withReplaced(list, entry.id, entry);
     };
     co_await _change(std::move(change));
 }
@@ -71,8 +67,8 @@ QCoro::Task<> VaultController::remove(QString id) {
     if (_status != VaultStatus::unlocked)
         co_return;
     _refuseIfReadOnly();
-    std::function<void(QList<Entry> &)> change = [id](QList<Entry> &list) {
-        list.removeIf([&id](const Entry &entry) { return entry.id == id; });
+    ListChange change = [id](const QList<Entry> &list) {
+        return withReplaced(list, id, std::nullopt);
     };
     co_await _change(std::move(change));
 }
@@ -90,9 +86,8 @@ QCoro::Task<> VaultController::addAll(QList<Entry> added) {
     if (_status != VaultStatus::unlocked || added.isEmpty())
         co_return;
     _refuseIfReadOnly();
-    std::function<void(QList<Entry> &)> change = [added = std::move(added)](QList<Entry> &list) {
-        list.append(added);
-        sortEntries(list);
+    ListChange change = [added = std::move(added)](const QList<Entry> &list) {
+        return withAdded(list, added);
     };
     co_await _change(std::move(change));
 }

@@ -417,8 +417,97 @@ private slots:
         QCOMPARE(idsOf(entries), idsOf(expected));
         QList<Entry> inserted;
         for (const Entry &entry : given)
-            insertSorted(inserted, entry);
+            inserted = withReplaced(inserted, entry.id, entry);
         QCOMPARE(idsOf(inserted), idsOf(expected));
+    }
+
+    // An edit of a large vault builds the next list in one walk; it must be the list that editing
+    // a copy of the present one gives. Titles "a".."z" with ties; ids are given or the positions.
+    void aReplacementIsPutWhereEditingACopyPutsIt_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("title"); // null: the entry is removed
+        const QStringList abc{u"a"_s, u"b"_s, u"c"_s};
+        const QStringList ties{u"a"_s, u"m"_s, u"M"_s, u"m"_s, u"z"_s};
+        QTest::newRow("same place") << abc << QStringList() << u"1"_s << u"b"_s;
+        QTest::newRow("to the start") << abc << QStringList() << u"2"_s << u"0"_s;
+        QTest::newRow("to the end") << abc << QStringList() << u"0"_s << u"zz"_s;
+        QTest::newRow("among equal titles") << ties << QStringList() << u"2"_s << u"m"_s;
+        QTest::newRow("first of equal titles") << ties << QStringList() << u"1"_s << u"M"_s;
+        QTest::newRow("new among equal titles") << ties << QStringList() << u"new"_s << u"m"_s;
+        QTest::newRow("new at the end") << abc << QStringList() << u"new"_s << u"z"_s;
+        QTest::newRow("new at the start") << abc << QStringList() << u"new"_s << u""_s;
+        QTest::newRow("into an empty list") << QStringList() << QStringList() << u"new"_s << u"a"_s;
+        QTest::newRow("an id held twice")
+            << abc << QStringList{u"x"_s, u"y"_s, u"x"_s} << u"x"_s << u"b"_s;
+        QTest::newRow("removed") << ties << QStringList() << u"3"_s << QString();
+        QTest::newRow("last removed") << abc << QStringList() << u"2"_s << QString();
+        QTest::newRow("missing id removed") << abc << QStringList() << u"new"_s << QString();
+        QTest::newRow("an id held twice removed")
+            << abc << QStringList{u"x"_s, u"y"_s, u"x"_s} << u"x"_s << QString();
+    }
+    void aReplacementIsPutWhereEditingACopyPutsIt() {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, id);
+        QFETCH(QString, title);
+        QList<Entry> present;
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            Entry entry = sample();
+            entry.title = titles[i];
+            entry.id = ids.isEmpty() ? QString::number(i) : ids[i];
+            present.append(entry);
+        }
+        std::optional<Entry> replacement;
+        if (!title.isNull()) {
+            replacement = sample();
+            replacement->id = id;
+            replacement->title = title;
+            replacement->password = u"changed"_s;
+        }
+        QList<Entry> expected = present;
+        expected.removeIf([&id](const Entry &entry) { return entry.id == id; });
+        if (replacement) {
+            expected.append(*replacement);
+            sortEntries(expected);
+        }
+        const QList<Entry> given = present;
+        QCOMPARE(withReplaced(present, id, replacement), expected);
+        QCOMPARE(present, given);
+    }
+
+    // An import's batch, put into the present list, is what sorting the two appended gives.
+    void addedEntriesAreWhereSortingTheAppendedListPutsThem_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("ties with those there")
+            << QStringList{u"a"_s, u"m"_s, u"z"_s} << QStringList{u"M"_s, u"m"_s, u"a"_s};
+        QTest::newRow("unsorted, beyond ASCII")
+            << QStringList{u"b"_s, u"\u00C4rger"_s}
+            << QStringList{u"\u00E4"_s, u"Z"_s, u"\u212A"_s, u"k"_s, u""_s};
+        QTest::newRow("into an empty list") << QStringList() << QStringList{u"b"_s, u"a"_s};
+        QTest::newRow("all after") << QStringList{u"a"_s} << QStringList{u"c"_s, u"b"_s};
+    }
+    void addedEntriesAreWhereSortingTheAppendedListPutsThem() {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, added);
+        const auto entriesOf = [](const QStringList &list, const QString &prefix) {
+            QList<Entry> entries;
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                Entry entry = sample();
+                entry.title = list[i];
+                entry.id = prefix + QString::number(i);
+                entries.append(entry);
+            }
+            return entries;
+        };
+        QList<Entry> present = entriesOf(titles, u"old"_s);
+        sortEntries(present);
+        const QList<Entry> batch = entriesOf(added, u"new"_s);
+        QList<Entry> expected = present + batch;
+        sortEntries(expected);
+        QCOMPARE(withAdded(present, batch), expected);
     }
 
     void settingsJsonHoldsOnlyWhatDiffers() {

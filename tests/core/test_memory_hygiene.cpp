@@ -8,8 +8,11 @@
 #include "core/vault_payload.h"
 #include "core/wipe.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+
+#include <algorithm>
 
 using namespace sepal;
 using namespace sepal::test;
@@ -68,6 +71,56 @@ private slots:
         restarted->lock();
         settle();
         QCOMPARE(copiesInMemory(needles), 0);
+    }
+
+    // A vault large enough that each change builds its next list, its health judgement and their
+    // leftovers on workers: what they held goes with the lock too, also the password of an entry
+    // deleted before it and the one an edit replaced.
+    void noPasswordOfALargeVaultOutlivesALock() {
+        const Secret master = makeSecret();
+        const Secret first = makeSecret();
+        const Secret second = makeSecret();
+        const Secret deleted = makeSecret();
+        VaultFixture fixture;
+        VaultController &controller = fixture.controller();
+        awaitTask(controller.create(reveal(master)));
+        // The judgement runs ahead only while someone listens, as the home screen does.
+        QSignalSpy judged(&controller, &VaultController::healthJudged);
+        const auto change = [&](QCoro::Task<> task) {
+            judged.clear();
+            awaitTask(std::move(task));
+            return !judged.isEmpty() || judged.wait();
+        };
+        QList<Entry> many;
+        for (qsizetype i = 0; i < VaultController::listOnWorkerFrom; ++i)
+            many.append(Entry::create({.title = QStringLiteral("Isi %1").arg(i),
+                                       .password = QStringLiteral("isi-%1").arg(i % 7)},
+                                      fixture.clock().now()));
+        many.append(Entry::create({.title = QStringLiteral("Mail"), .password = reveal(first)},
+                                  fixture.clock().now()));
+        many.append(Entry::create({.title = QStringLiteral("Lama"), .password = reveal(deleted)},
+                                  fixture.clock().now()));
+        QVERIFY(change(controller.addAll(std::move(many))));
+        // Copies made apart from the change, as a screen makes them: a copy that lived through
+        // the change would be the last holder of a text, which only its owner could zero.
+        const auto titled = [&controller](const QString &title) {
+            return *std::find_if(controller.entries().cbegin(), controller.entries().cend(),
+                                 [&title](const Entry &e) { return e.title == title; });
+        };
+        Entry edited = titled(QStringLiteral("Mail"))
+                           .edit({.password = reveal(second)}, fixture.clock().now());
+        QVERIFY(change(controller.upsert(std::move(edited))));
+        const QString old = titled(QStringLiteral("Lama")).id;
+        QVERIFY(change(controller.remove(old)));
+        settle();
+        QVERIFY(copiesInMemory({second.maskedUtf16}) > 0);
+
+        controller.lock();
+        settle();
+        QCOMPARE(copiesInMemory({master.maskedUtf8, master.maskedUtf16, first.maskedUtf8,
+                                 first.maskedUtf16, second.maskedUtf8, second.maskedUtf16,
+                                 deleted.maskedUtf8, deleted.maskedUtf16}),
+                 0);
     }
 
     // A two-factor secret, in its text and in the bytes a code is made from, goes with the lock
