@@ -4,10 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QScopedPointer>
 #include <QUrl>
 
 #include <array>
@@ -96,14 +93,12 @@ std::optional<AppUpdate> readUpdateFeed(const QByteArray &body, const QString &c
 
 QCoro::Task<std::optional<AppUpdate>> checkForUpdate(QString webHost,
                                                      std::chrono::milliseconds timeLimit) {
-    // Released later: the check resumes inside the reply's own signal.
-    const QScopedPointer<QNetworkAccessManager, QScopedPointerDeleteLater> network(
-        new QNetworkAccessManager);
-    QNetworkRequest request(QUrl(webHost + QStringLiteral("/latest.json")));
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("sepal"));
+    HttpRequest request{webHost + QStringLiteral("/latest.json"),
+                        {{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("sepal")}}};
+    HttpClient http;
     HttpAnswer answer;
     try {
-        answer = co_await httpGet(*network, request, {maxFeedBytes, timeLimit});
+        answer = co_await http.get(std::move(request), {maxFeedBytes, timeLimit});
     } catch (const NetworkError &) {
         co_return std::nullopt;
     }

@@ -3,9 +3,6 @@
 #include "wipe.h"
 
 #include <QCryptographicHash>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QUrl>
 
 #include <limits>
 
@@ -74,16 +71,13 @@ QCoro::Task<int> BreachLookup::pwnedCount(QString password) {
     const QByteArray prefix = hash.first(5);
     const QByteArray suffix = hash.sliced(5);
 
-    QNetworkRequest request(QUrl(_host + QStringLiteral("/range/") + QString::fromLatin1(prefix)));
-    request.setRawHeader("Add-Padding", "true");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("sepal-windows"));
-    // Aborts a connection that stops sending; without it a stalled check would never end.
-    request.setTransferTimeout(int(_stallTimeout.count()));
-
-    if (!_network) {
-        _network = std::make_unique<QNetworkAccessManager>();
-    }
-    const HttpAnswer answer = co_await httpGet(*_network, request, {maxAnswerBytes, _timeLimit});
+    HttpRequest request{_host + QStringLiteral("/range/") + QString::fromLatin1(prefix),
+                        {{QByteArrayLiteral("Add-Padding"), QByteArrayLiteral("true")},
+                         {QByteArrayLiteral("User-Agent"), QByteArrayLiteral("sepal-windows")}},
+                        // Aborts a connection that stops sending; without it a stalled check
+                        // would never end.
+                        _stallTimeout};
+    const HttpAnswer answer = co_await _http.get(std::move(request), {maxAnswerBytes, _timeLimit});
     if (answer.status != 200) {
         throw NetworkError("HTTP " + std::to_string(answer.status));
     }

@@ -7,9 +7,6 @@
 #include <QString>
 
 #include <chrono>
-#include <memory>
-
-class QNetworkAccessManager;
 
 namespace sepal {
 
@@ -44,7 +41,7 @@ private:
     std::chrono::milliseconds _stallTimeout;
     std::chrono::milliseconds _timeLimit;
     // Kept between requests so a whole check shares its connections.
-    std::unique_ptr<QNetworkAccessManager> _network;
+    HttpClient _http;
 };
 
 } // namespace sepal

@@ -1,106 +1,23 @@
 #include "http_get.h"
 
-#include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QScopeGuard>
-#include <QTimer>
-
-#include <QCoro/QCoroNetworkReply>
-
-#include <functional>
-#include <memory>
+#include "http_transport.h"
 
 namespace sepal {
 
-namespace {
+HttpClient::HttpClient() = default;
+HttpClient::~HttpClient() = default;
+HttpClient::HttpClient(HttpClient &&) noexcept = default;
+HttpClient &HttpClient::operator=(HttpClient &&) noexcept = default;
 
-enum class Cut { none, tooLarge, tooLate };
-
-// What the reply's signal handlers share with the awaiting request; they may outlive its frame.
-struct Transfer {
-    QByteArray body;
-    Cut cut = Cut::none;
-};
-
-// Arms `timer` so that `onExpiry` runs no earlier than `limit` after `clock` started: a timer
-// may fire early, so it is re-armed for what is left.
-void armNoEarlierThan(QTimer &timer, const QElapsedTimer &clock, std::chrono::milliseconds limit,
-                      std::function<void()> onExpiry) {
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer,
-                     [&timer, &clock, limit, onExpiry = std::move(onExpiry)] {
-                         const qint64 left = limit.count() - clock.elapsed();
-                         if (left > 0)
-                             timer.start(int(left));
-                         else
-                             onExpiry();
-                     });
-    timer.start(limit);
-}
-
-} // namespace
-
-QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager &network, QNetworkRequest request,
-                                HttpLimits limits) {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Qt adds both headers whenever they are missing, the first with the user's language; fixed
-    // values that say nothing about the user take their place.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setRawHeader("Accept-Language", "*");
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-
-    QElapsedTimer clock;
-    clock.start();
-    const QPointer<QNetworkReply> reply = network.get(request);
-    const auto release = qScopeGuard([reply] {
-        if (reply)
-            reply->deleteLater();
-    });
-    const auto transfer = std::make_shared<Transfer>();
-    const auto cutOff = [reply, transfer](Cut why) {
-        if (transfer->cut == Cut::none)
-            transfer->cut = why;
-        if (reply)
-            reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limits, cutOff] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limits.maxBodyBytes)
-            cutOff(Cut::tooLarge);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limits, transfer, cutOff] {
-        transfer->body += reply->readAll();
-        if (transfer->body.size() > limits.maxBodyBytes)
-            cutOff(Cut::tooLarge);
-    });
-    QTimer limit;
-    armNoEarlierThan(limit, clock, limits.timeLimit, [cutOff] { cutOff(Cut::tooLate); });
-
-    if (!reply->isFinished())
-        co_await reply.get();
-    limit.stop();
-    if (!reply)
-        throw NetworkError("The request was cancelled");
-    if (transfer->cut == Cut::tooLarge)
-        throw NetworkError("The answer is too large");
-    if (transfer->cut == Cut::tooLate)
-        throw NetworkError("The request took too long");
-    transfer->body += reply->readAll();
-    if (transfer->body.size() > limits.maxBodyBytes)
-        throw NetworkError("The answer is too large");
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString().toStdString());
-    // An answer whose body broke off is no answer; other statuses carry their own error code.
-    if (status.toInt() == 200 && reply->error() != QNetworkReply::NoError)
-        throw NetworkError(reply->errorString().toStdString());
-    co_return HttpAnswer{status.toInt(), std::move(transfer->body)};
+QCoro::Task<HttpAnswer> HttpClient::get(HttpRequest request, HttpLimits limits) {
+    if (!_transport) {
+        _transport = newHttpTransport();
+    }
+    HttpOutcome outcome = co_await _transport->get(std::move(request), limits);
+    if (!outcome.failure.isEmpty()) {
+        throw NetworkError(outcome.failure.toStdString());
+    }
+    co_return std::move(outcome.answer);
 }
 
 } // namespace sepal

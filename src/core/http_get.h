@@ -2,20 +2,31 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkRequest>
+#include <QList>
+#include <QString>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
-
-class QNetworkAccessManager;
+#include <utility>
 
 namespace sepal {
+
+class HttpTransport;
 
 // A request that did not get a usable answer; the message says why ("HTTP 429", a network
 // error, an unreadable count).
 class NetworkError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+struct HttpRequest {
+    QString url;
+    // Sent as given, in this order.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // A connection that sends nothing for this long is aborted; zero waits on.
+    std::chrono::milliseconds stallTimeout{0};
 };
 
 struct HttpLimits {
@@ -30,11 +41,23 @@ struct HttpAnswer {
     QByteArray body;
 };
 
-// One GET that sends only the headers the caller sets, plus Host, Connection and neutral
-// Accept-Encoding and Accept-Language values that Qt would otherwise fill in; follows no redirect,
-// and ends within the limits. NetworkError when there is no HTTP answer at all, the body is cut
-// off, too large, or late; any status is an answer.
-QCoro::Task<HttpAnswer> httpGet(QNetworkAccessManager &network, QNetworkRequest request,
-                                HttpLimits limits);
+// GETs over connections that the client keeps between its requests. Each sends only the
+// request's headers, plus Host, Connection and neutral Accept-Encoding and Accept-Language
+// values that Qt would otherwise fill in; follows no redirect, and ends within the limits.
+// NetworkError when there is no HTTP answer at all, the body is cut off, too large, or late, or
+// the network module cannot be loaded; any status is an answer.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(HttpClient &&) noexcept;
+    HttpClient &operator=(HttpClient &&) noexcept;
+
+    QCoro::Task<HttpAnswer> get(HttpRequest request, HttpLimits limits);
+
+private:
+    // Made on the first request: only then is the network module loaded.
+    std::unique_ptr<HttpTransport> _transport;
+};
 
 } // namespace sepal

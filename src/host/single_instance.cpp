@@ -5,14 +5,21 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace sepal {
@@ -45,10 +52,106 @@ QByteArray checkedToken(const QByteArray &token) {
     return token;
 }
 
-void drop(QLocalSocket *client) {
-    client->abort();
-    client->deleteLater();
+// The socket's address, or none when the path does not fit into one.
+std::optional<sockaddr_un> addressOf(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.isEmpty() || name.size() >= qsizetype(sizeof address.sun_path)) {
+        return std::nullopt;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()) + 1);
+    return address;
 }
+
+sockaddr *asSockaddr(sockaddr_un &address) {
+    return reinterpret_cast<sockaddr *>(&address);
+}
+
+// A descriptor that closes with its owner.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : _fd(fd) {}
+    ~Descriptor() {
+        if (_fd >= 0) {
+            ::close(_fd);
+        }
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+// Waits until `fd` can be read, at most until `deadline`.
+bool readableBefore(int fd, const QDeadlineTimer &deadline) {
+    pollfd watched{fd, POLLIN, 0};
+    while (true) {
+        const int ready = ::poll(&watched, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ready >= 0 || errno != EINTR) {
+            return ready > 0;
+        }
+    }
+}
+
+// One connection of a later start: reads its request line, answers and ends itself.
+class Caller : public QObject {
+public:
+    Caller(int fd, QObject *parent, std::function<void(const QByteArray &token)> onRequest)
+        : QObject(parent), _fd(fd), _readable(fd, QSocketNotifier::Read),
+          _onRequest(std::move(onRequest)) {
+        connect(&_readable, &QSocketNotifier::activated, this, [this] { _read(); });
+        // A peer that connects and says nothing must not hold a connection open.
+        QTimer::singleShot(clientTimeLimitMs, this, [this] { _end(); });
+    }
+
+private:
+    void _end() {
+        _readable.setEnabled(false);
+        deleteLater();
+    }
+
+    void _read() {
+        bool closed = false;
+        char buffer[maxRequest];
+        while (!closed && _received.size() < maxRequest) {
+            const ssize_t got = ::recv(_fd.get(), buffer, sizeof buffer, 0);
+            if (got > 0) {
+                _received.append(buffer, got);
+            } else if (got < 0 && errno == EINTR) {
+                continue;
+            } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                closed = true;
+            }
+        }
+        const qsizetype newline = _received.indexOf('\n');
+        if (newline < 0 && !closed && _received.size() < maxRequest) {
+            return;
+        }
+        _end();
+        if (newline < 0 || newline >= maxRequest - 1) {
+            return;
+        }
+        const QByteArray line = _received.left(newline);
+        const qsizetype space = line.indexOf(' ');
+        if (line.left(space < 0 ? line.size() : space) != request) {
+            return;
+        }
+        // The caller waits for these three bytes only; a peer that left cannot be answered.
+        [[maybe_unused]] const ssize_t sent =
+            ::send(_fd.get(), answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+        _onRequest(space < 0 ? QByteArray() : checkedToken(line.mid(space + 1)));
+    }
+
+    Descriptor _fd;
+    QSocketNotifier _readable;
+    QByteArray _received;
+    std::function<void(const QByteArray &)> _onRequest;
+};
 
 } // namespace
 
@@ -58,8 +161,10 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
 SingleInstance::~SingleInstance() {
     // The socket goes before the lock, so a start that takes the lock never finds its own
     // new socket removed by this one.
-    if (_server != nullptr) {
-        _server->close();
+    if (_listener >= 0) {
+        delete _accepting;
+        ::unlink(QFile::encodeName(_socketPath).constData());
+        ::close(_listener);
     }
     if (_lockFile >= 0) {
         ::close(_lockFile);
@@ -98,12 +203,17 @@ SingleInstance::Role SingleInstance::start(const QByteArray &activationToken,
         return Role::unguarded;
     }
 
+    std::optional<sockaddr_un> address = addressOf(_socketPath);
+    if (!address) {
+        return Role::noAnswer;
+    }
     // The first start may still be on its way to listening: try until the patience runs out.
     const QDeadlineTimer deadline(patience);
-    QLocalSocket socket;
+    std::optional<Descriptor> socket;
     while (true) {
-        socket.connectToServer(_socketPath);
-        if (socket.waitForConnected(int(std::min<qint64>(deadline.remainingTime(), 500)))) {
+        socket.emplace(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (socket->get() >= 0 &&
+            ::connect(socket->get(), asSockaddr(*address), sizeof *address) == 0) {
             break;
         }
         if (deadline.hasExpired()) {
@@ -112,60 +222,61 @@ SingleInstance::Role SingleInstance::start(const QByteArray &activationToken,
         QThread::msleep(50);
     }
     const QByteArray token = checkedToken(activationToken);
-    socket.write(request + (token.isEmpty() ? QByteArray() : ' ' + token) + '\n');
+    const QByteArray line = request + (token.isEmpty() ? QByteArray() : ' ' + token) + '\n';
+    if (::send(socket->get(), line.constData(), size_t(line.size()), MSG_NOSIGNAL) !=
+        ssize_t(line.size())) {
+        return Role::noAnswer;
+    }
     QByteArray reply;
-    while (
-        reply.size() < answer.size() && !deadline.hasExpired() &&
-        (socket.bytesAvailable() > 0 || socket.waitForReadyRead(int(deadline.remainingTime())))) {
-        reply += socket.read(answer.size() - reply.size());
+    while (reply.size() < answer.size() && readableBefore(socket->get(), deadline)) {
+        char buffer[8];
+        const ssize_t got = ::recv(socket->get(), buffer, size_t(answer.size() - reply.size()), 0);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+            break;
+        }
+        if (got > 0) {
+            reply.append(buffer, got);
+        }
     }
     return reply == answer ? Role::handedOver : Role::noAnswer;
 }
 
 bool SingleInstance::_serve() {
-    // Holding the lock proves that whatever lies at the path belongs to no running sepal.
-    QLocalServer::removeServer(_socketPath);
-    _server = new QLocalServer(this);
-    _server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!_server->listen(_socketPath)) {
-        delete _server;
-        _server = nullptr;
+    std::optional<sockaddr_un> address = addressOf(_socketPath);
+    if (!address) {
         return false;
     }
-    connect(_server, &QLocalServer::newConnection, this, &SingleInstance::_onConnection);
+    // Holding the lock proves that whatever lies at the path belongs to no running sepal.
+    ::unlink(address->sun_path);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        return false;
+    }
+    // Owner only, though the directory already keeps everyone else out before the change.
+    if (::bind(listener, asSockaddr(*address), sizeof *address) != 0 ||
+        ::chmod(address->sun_path, S_IRWXU) != 0 || ::listen(listener, SOMAXCONN) != 0) {
+        ::close(listener);
+        ::unlink(address->sun_path);
+        return false;
+    }
+    _listener = listener;
+    _accepting = new QSocketNotifier(_listener, QSocketNotifier::Read, this);
+    connect(_accepting, &QSocketNotifier::activated, this, &SingleInstance::_onConnection);
     return true;
 }
 
 void SingleInstance::_onConnection() {
-    while (QLocalSocket *client = _server->nextPendingConnection()) {
-        connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QLocalSocket::readyRead, this, [this, client] { _onRequestData(client); });
-        // A peer that connects and says nothing must not hold a connection open.
-        QTimer::singleShot(clientTimeLimitMs, client, [client] { drop(client); });
-    }
-}
-
-void SingleInstance::_onRequestData(QLocalSocket *client) {
-    if (!client->canReadLine()) {
-        if (client->bytesAvailable() >= maxRequest) {
-            drop(client);
+    while (true) {
+        const int client = ::accept4(_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
         }
-        return;
+        new Caller(client, this,
+                   [this](const QByteArray &token) { emit activationRequested(token); });
     }
-    QByteArray line = client->readLine(maxRequest);
-    if (!line.endsWith('\n')) {
-        drop(client);
-        return;
-    }
-    line.chop(1);
-    const qsizetype space = line.indexOf(' ');
-    if (line.left(space < 0 ? line.size() : space) != request) {
-        drop(client);
-        return;
-    }
-    client->write(answer);
-    client->disconnectFromServer();
-    emit activationRequested(space < 0 ? QByteArray() : checkedToken(line.mid(space + 1)));
 }
 
 } // namespace sepal

@@ -6,15 +6,15 @@
 
 #include <chrono>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace sepal {
 
 // At most one sepal per user: the first start serves a local socket, and a later start asks it
 // to bring its window forward instead of opening a second one. Whoever holds a kernel lock on a
 // file beside the socket is the first start, so a socket left by a crashed run is removed
-// without ever being connected to.
+// without ever being connected to. Plain POSIX sockets: Qt Network, loaded only for this, would
+// cost every start more than the whole exchange.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -45,11 +45,11 @@ signals:
 private:
     bool _serve();
     void _onConnection();
-    void _onRequestData(QLocalSocket *client);
 
     QString _socketPath;
     int _lockFile = -1;
-    QLocalServer *_server = nullptr;
+    int _listener = -1;
+    QSocketNotifier *_accepting = nullptr;
 };
 
 } // namespace sepal
