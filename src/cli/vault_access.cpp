@@ -149,6 +149,7 @@ QCoro::Task<ReadVault> readVault(const Context &context) {
             throw rekeyed();
         text = openText(session->key, std::move(envelope.sealed));
     } else {
+        VaultCrypto::prepareOpen();
         const SecretKey key = co_await deriveWithProgress(masterPassword(context), envelope.kdf);
         text = openText(key, std::move(envelope.sealed));
     }

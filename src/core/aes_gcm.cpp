@@ -134,6 +134,11 @@ QString open(const SecretKey &key, const Sealed &sealed) {
     return text;
 }
 
+void prepareOpen() {
+    // Not awaited: an open that comes first waits for the one fetch.
+    detail::startOnWorker([] { aes256Gcm(); });
+}
+
 } // namespace VaultCrypto
 
 namespace detail {

@@ -78,6 +78,10 @@ QString open(const SecretKey &key, const Sealed &sealed);
 // zeroes the text; on failure it is zeroed here.
 QByteArray openInPlace(const SecretKey &key, Sealed sealed);
 
+// Gets the cipher ready on a pool thread, while a key is derived: a fresh process otherwise loads
+// the crypto library's provider on its first open, after the derivation.
+void prepareOpen();
+
 } // namespace VaultCrypto
 
 } // namespace sepal

@@ -104,6 +104,7 @@ QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
     std::optional<QCoro::Task<SecretKey>> earlyKey;
     if (start.kdf)
         earlyKey.emplace(VaultCrypto::deriveKey(masterPassword, *start.kdf));
+    VaultCrypto::prepareOpen();
     // Alongside only up to a quarter of the derivation's memory, so that a large vault's peak
     // stays.
     const bool readAlongside = start.kdf && start.fileBytes <= qint64(start.kdf->memoryKiB) * 256;
