@@ -252,6 +252,11 @@ private slots:
         QTRY_COMPARE(h.updateChecks, 2);
         QTest::qWait(400);
         QCOMPARE(h.updateChecks, 2);
+        // And the screen follows the vault's next change.
+        h.add(QStringLiteral("Gamma"), QStringLiteral("gia"), QStringLiteral("Hk4!rT8#qW2@nZ5x"));
+        QCOMPARE(h.tiles(), QStringList({QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                         QStringLiteral("Gamma")}));
+        QCOMPARE(h.home()->sidebar()->countText(Section::all), QStringLiteral("3"));
     }
 
     // Options set while a home screen waits, built, for the unlock reach the screen shown.

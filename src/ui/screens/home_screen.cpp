@@ -186,6 +186,13 @@ void HomeScreen::_refresh() {
     }
 }
 
+void HomeScreen::fillBeforeShown() {
+    _refresh();
+    // This change is handled: the screen's own slot, later in the same change, hears the next.
+    disconnect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
+    connect(&_controller, &VaultController::changed, this, &HomeScreen::_refresh);
+}
+
 void HomeScreen::_refreshCounts() {
     const QList<Entry> &entries = _controller.entries();
     _favorites = int(std::count_if(entries.cbegin(), entries.cend(),

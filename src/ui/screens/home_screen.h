@@ -62,6 +62,11 @@ public:
     void focusSearch();
     // The action the health view is given: the login in the list, with the search cleared.
     void openEntry(const QString &id);
+    // Fills a screen built ahead with the vault's entries while it is still hidden: the shell
+    // calls it on the change that unlocked, before it shows the screen. Hidden, the parts that
+    // show or hide on the way ask the display server nothing (where the pointer is, for each)
+    // and mark nothing for drawing.
+    void fillBeforeShown();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

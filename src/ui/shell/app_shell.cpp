@@ -146,6 +146,7 @@ QWidget *AppShell::makeScreen(VaultStatus status) {
     case VaultStatus::unlocked:
         if (HomeScreen *prepared = _preparedHome) {
             _preparedHome = nullptr;
+            prepared->fillBeforeShown();
             return prepared;
         }
         return new HomeScreen(_controller, _homeOptions, this);
