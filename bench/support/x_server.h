@@ -1,28 +1,22 @@
 #pragma once
 
-#include <QString>
+#include "xvfb_display.h"
 
-#include <sys/types.h>
+#include <QString>
 
 namespace sepal::bench {
 
-// An X server of this run's own (Xvfb), on the display number it picks itself, so that it never
-// takes one that another program uses. Empty display when Xvfb is not installed or did not start.
+// An X server of this run's own (Xvfb), on a display number that no other program uses. Empty
+// display when Xvfb is not installed or did not start.
 class XServer {
 public:
-    XServer();
-    ~XServer();
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-
-    QString display() const { return _display; }
+    QString display() const { return _server.name(); }
     // Points this process's next QApplication at the server (QT_QPA_PLATFORM, DISPLAY); false
     // when there is none.
     bool useForThisProcess() const;
 
 private:
-    pid_t _pid = -1;
-    QString _display;
+    test::XvfbDisplay _server{QSize(1280, 800)};
 };
 
 } // namespace sepal::bench

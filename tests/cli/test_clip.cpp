@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "cli_process.h"
 #include "terminal_run.h"
+#include "xvfb_display.h"
 
 #include <QProcess>
 #include <QTest>
@@ -14,21 +15,10 @@ namespace {
 const QString master = u"Kebun-Teh-Pagi-27-Hujan"_s;
 const QString tokoPassword = u"Toko-Pass-1"_s;
 
-// An X server of this test's own, on the first free display number.
+// An X server of this test's own, with xclip to look at its clipboard.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
-        _server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
-                                  u"0"_s, u"640x480x24"_s});
-        QByteArray number;
-        while (!number.contains('\n') && _server.waitForReadyRead(10000))
-            number += _server.readAllStandardOutput();
-        _name = ":" + number.trimmed();
-    }
-    ~VirtualDisplay() {
-        _server.terminate();
-        _server.waitForFinished(5000);
-    }
+    VirtualDisplay() : _name(_server.name().toLatin1()) {}
     const QByteArray &name() const { return _name; }
 
     // xclip on the clipboard selection: its output, or nothing when the clipboard is empty.
@@ -46,7 +36,7 @@ public:
     QByteArray clipboardText() const { return xclip({u"-o"_s}); }
 
 private:
-    QProcess _server;
+    XvfbDisplay _server;
     QByteArray _name;
 };
 
@@ -99,7 +89,7 @@ class TestClip : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(!_display.name().isEmpty() && _display.name() != ":", "Xvfb did not start");
+        QVERIFY2(!_display.name().isEmpty(), "Xvfb did not start");
         makeVault(_dir.path());
     }
 

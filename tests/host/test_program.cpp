@@ -1,5 +1,6 @@
 #include "core/app_info.h"
 #include "temp_vault_dir.h"
+#include "xvfb_display.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,34 +35,6 @@ public:
 
 private:
     QProcess _process;
-};
-
-// An X server of the test's own.
-class XServer {
-public:
-    XServer() {
-        // The server picks a free display and writes its number to standard output.
-        _process.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    }
-    ~XServer() {
-        _process.terminate();
-        _process.waitForFinished();
-    }
-
-    // ":N" once the server is up, empty if it did not start.
-    QString display() {
-        if (_display.isEmpty() && _process.waitForStarted() &&
-            QTest::qWaitFor([this] { return _process.canReadLine(); }, 10000)) {
-            _display = QLatin1Char(':') + QString::fromLatin1(_process.readLine().trimmed());
-        }
-        return _display;
-    }
-
-private:
-    QProcess _process;
-    QString _display;
 };
 
 // A client that hears the requests other clients send to the root window: window activation
@@ -244,8 +217,8 @@ private slots:
     }
 
     void onX11TheLaunchTimeActivatesAndTheBusyCursorEnds() {
-        XServer server;
-        const QString display = server.display();
+        const sepal::test::XvfbDisplay server(QSize(1280, 1024));
+        const QString display = server.name();
         QVERIFY2(!display.isEmpty(), "Xvfb did not start");
         RootListener listener(display);
         QVERIFY(listener.connected());
