@@ -1,8 +1,7 @@
 #include "json_output.h"
+#include "terminal.h"
 
 #include "core/wipe.h"
-
-#include <cstdio>
 
 namespace sepal::cli {
 
@@ -58,9 +57,7 @@ JsonOutput &JsonOutput::optionalNumber(const std::optional<int> &value) {
 
 void JsonOutput::print() {
     _buffer.Put('\n');
-    const QByteArrayView text = _buffer.view();
-    std::fwrite(text.data(), 1, std::size_t(text.size()), stdout);
-    std::fflush(stdout);
+    printOutBytes(_buffer.view());
 }
 
 } // namespace sepal::cli

@@ -37,6 +37,7 @@ bool wantsDisplay(int argc, char *argv[]) {
 int main(int argc, char *argv[]) {
     hardenProcess();
     keepLineEnds();
+    const Utf8Console utf8Console;
     std::unique_ptr<QCoreApplication> application;
     if (wantsDisplay(argc, argv) && prepareDisplay())
         application = std::make_unique<QGuiApplication>(argc, argv);

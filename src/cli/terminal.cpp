@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <thread>
 
 #ifdef Q_OS_WIN
@@ -24,9 +25,25 @@ namespace sepal::cli {
 
 namespace {
 
-void writeBytes(std::FILE *stream, const QByteArray &bytes) {
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+void writeBytes(std::FILE *stream, QByteArrayView bytes) {
+#ifdef Q_OS_WIN
+    // In one write: the C library writes an unbuffered stream (standard error, and standard output
+    // on a console) byte by byte, and a console in UTF-8 shows each byte of a character that comes
+    // apart as a replacement mark.
     std::fflush(stream);
+    const int fd = _fileno(stream);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const int wrote = _write(fd, bytes.data() + done,
+                                 unsigned(qMin(bytes.size() - done, qsizetype(1) << 30)));
+        if (wrote <= 0)
+            return;
+        done += wrote;
+    }
+#else
+    std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+#endif
 }
 
 std::optional<std::chrono::milliseconds> idleLimit;
@@ -77,11 +94,56 @@ bool waitForInput(int fd, std::chrono::milliseconds limit) {
 #endif
 }
 
+#ifdef Q_OS_WIN
+// What a console read and the program has not taken yet, as UTF-8. A console's byte reads give
+// the bytes of its input code page, and in UTF-8 nothing for a typed character outside ASCII on
+// many Windows versions; its UTF-16 reads give every character.
+QByteArray consolePending;
+qsizetype consoleNext = 0;
+
+bool readConsoleByte(HANDLE console, char &c) {
+    if (consolePending.isEmpty()) {
+        wchar_t units[1024];
+        DWORD count = 0;
+        if (::ReadConsoleW(console, units, DWORD(std::size(units)), &count, nullptr) && count > 0) {
+            QString text = QString::fromWCharArray(units, int(count));
+            consolePending = text.toUtf8();
+            wipe(text);
+        }
+        ::SecureZeroMemory(units, sizeof units);
+        // Ctrl+Z at the start of a line ends the input, as in the C library's console reading.
+        if (consolePending.startsWith('\x1a'))
+            wipe(consolePending);
+        if (consolePending.isEmpty())
+            return false;
+    }
+    c = consolePending[consoleNext++];
+    if (consoleNext == consolePending.size()) {
+        wipe(consolePending);
+        consoleNext = 0;
+    }
+    return true;
+}
+
+// Up to `size` bytes of standard input; from a console up to the end of a line.
+int readStandardInput(char *buffer, int size) {
+    const HANDLE handle = HANDLE(_get_osfhandle(0));
+    DWORD mode = 0;
+    if (!::GetConsoleMode(handle, &mode))
+        return _read(0, buffer, unsigned(size));
+    int count = 0;
+    while (count < size && readConsoleByte(handle, buffer[count]))
+        if (buffer[count++] == '\n')
+            break;
+    return count;
+}
+#endif
+
 // A Windows console hands over the rest of a line without signalling it, so there the wait comes
-// before a line only.
+// before a line only, and not while the program still holds part of what was read.
 bool readByte(int fd, char &c, bool lineStart) {
 #ifdef Q_OS_WIN
-    const bool wait = lineStart;
+    const bool wait = lineStart && consolePending.isEmpty();
 #else
     Q_UNUSED(lineStart);
     const bool wait = true;
@@ -92,7 +154,7 @@ bool readByte(int fd, char &c, bool lineStart) {
             throw InputIdle();
     }
 #ifdef Q_OS_WIN
-    const bool got = _read(fd, &c, 1) == 1;
+    const bool got = readStandardInput(&c, 1) == 1;
 #else
     const bool got = ::read(fd, &c, 1) == 1;
 #endif
@@ -119,6 +181,23 @@ std::optional<QString> readLine(int fd = 0) {
         bytes.chop(1);
     return QString::fromUtf8(bytes);
 }
+
+#ifdef Q_OS_WIN
+// The console's output code page before the program set it to UTF-8; zero when it did not
+// change it. The console is shared with the shell that started the program, which needs it back.
+UINT savedOutputPage = 0;
+
+void restoreOutputPage() {
+    if (savedOutputPage != 0)
+        ::SetConsoleOutputCP(savedOutputPage);
+}
+
+// Called on a thread of its own; the handler after it (the system's) then ends the program.
+BOOL WINAPI restoreOnBreak(DWORD) {
+    restoreOutputPage();
+    return FALSE;
+}
+#endif
 
 #ifndef Q_OS_WIN
 struct termios savedTerminal;
@@ -176,8 +255,33 @@ void keepLineEnds() {
 #endif
 }
 
+Utf8Console::Utf8Console() {
+#ifdef Q_OS_WIN
+    // Zero without a console.
+    const UINT output = ::GetConsoleOutputCP();
+    if (output != 0 && output != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+        savedOutputPage = output;
+        ::SetConsoleCtrlHandler(restoreOnBreak, TRUE);
+    }
+#endif
+}
+
+Utf8Console::~Utf8Console() {
+#ifdef Q_OS_WIN
+    if (savedOutputPage != 0) {
+        ::SetConsoleCtrlHandler(restoreOnBreak, FALSE);
+        restoreOutputPage();
+    }
+    savedOutputPage = 0;
+#endif
+}
+
 void printOut(const QString &text) {
     writeBytes(stdout, text.toUtf8());
+}
+
+void printOutBytes(QByteArrayView bytes) {
+    writeBytes(stdout, bytes);
 }
 
 void printErr(const QString &text) {
@@ -264,7 +368,7 @@ QByteArray readStdinAll() {
     char buffer[16384];
     for (;;) {
 #ifdef Q_OS_WIN
-        const int count = _read(0, buffer, sizeof buffer);
+        const int count = readStandardInput(buffer, sizeof buffer);
 #else
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
 #endif

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
@@ -16,8 +17,22 @@ bool stderrIsTerminal();
 // keeps its own reading, where Ctrl+Z ends the input. Called once at the start.
 void keepLineEnds();
 
+// While it exists, a Windows console shows what the program writes as UTF-8: its output code page
+// is UTF-8, and the old one comes back at the end, also when Ctrl+C ends the program. (What is
+// typed into a console is read as UTF-16, which needs no code page.) Only a console changes:
+// what goes to a pipe or a file stays the same bytes. Nothing happens elsewhere. One, at the
+// start.
+class Utf8Console {
+public:
+    Utf8Console();
+    ~Utf8Console();
+    Utf8Console(const Utf8Console &) = delete;
+    Utf8Console &operator=(const Utf8Console &) = delete;
+};
+
 // Writes UTF-8 text as it is (no line end added).
 void printOut(const QString &text);
+void printOutBytes(QByteArrayView bytes);
 void printErr(const QString &text);
 // Writes a secret and zeroes every copy this call made.
 void printSecret(QString text);

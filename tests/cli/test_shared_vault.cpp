@@ -427,7 +427,8 @@ private slots:
     }
 
     // Everything that leaves in the export comes back: commas, quotes, line breaks, blanks
-    // inside a password and non-ASCII text. The file is private and never overwritten.
+    // inside a password and non-ASCII text. The file is private, never overwritten, and the same
+    // as what standard output gets.
     void exportImportsBackIntoAnEmptyVault() {
         TempVaultDir dir;
         const QList<Entry> logins = {
@@ -450,6 +451,10 @@ private slots:
         QVERIFY(fileBytes(csv).startsWith("title,url,username,password,notes,totp\n"));
 
         const QByteArray written = fileBytes(csv);
+        // Standard output carries the same bytes, on Windows too (no CR LF, no code page).
+        const CliResult piped = cli.run({u"export"_s, u"-"_s, u"--yes"_s, pw}, lines({master}));
+        QVERIFY2(piped.exitCode == 0, piped.err.constData());
+        QVERIFY(piped.out == written);
         const CliResult again = cli.run({u"export"_s, csv, u"--yes"_s, pw}, lines({master}));
         QCOMPARE(again.exitCode, 1);
         QVERIFY(again.err.contains("already exists"));
