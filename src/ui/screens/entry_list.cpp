@@ -112,6 +112,13 @@ void EntryListModel::setFilter(bool favoritesOnly, const QString &search) {
 }
 
 void EntryListModel::_refilter(bool narrowing) {
+    if (_query.isEmpty() && !_favoritesOnly) {
+        beginResetModel();
+        _visible = {};
+        _showsAll = true;
+        endResetModel();
+        return;
+    }
     QList<qsizetype> kept;
     if (_query.contains(QChar(u'\0'))) {
         // Beyond what the index can tell; never typed in practice.
@@ -121,7 +128,7 @@ void EntryListModel::_refilter(bool narrowing) {
     } else if (!_query.isEmpty()) {
         // A search typed before the worker has made the texts makes them here.
         const EntrySearchIndex &index = _currentIndex();
-        kept = narrowing ? index.matching(_query, _visible) : index.matching(_query);
+        kept = narrowing && !_showsAll ? index.matching(_query, _visible) : index.matching(_query);
     } else {
         kept.resize(_entries.size());
         std::iota(kept.begin(), kept.end(), 0);
@@ -130,6 +137,7 @@ void EntryListModel::_refilter(bool narrowing) {
         kept.removeIf([this](qsizetype index) { return !_entries[index].favorite; });
     beginResetModel();
     _visible = std::move(kept);
+    _showsAll = false;
     endResetModel();
 }
 
@@ -145,17 +153,17 @@ void EntryListModel::setDisplayedId(const std::optional<QString> &id) {
 }
 
 int EntryListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(_visible.size());
+    return parent.isValid() ? 0 : int(_shownCount());
 }
 
 QModelIndex EntryListModel::index(int row, int column, const QModelIndex &parent) const {
-    return !parent.isValid() && column == 0 && row >= 0 && row < _visible.size()
+    return !parent.isValid() && column == 0 && row >= 0 && row < _shownCount()
                ? createIndex(row, column)
                : QModelIndex();
 }
 
 QVariant EntryListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= _visible.size())
+    if (!index.isValid() || index.row() >= _shownCount())
         return {};
     if (role == Qt::DisplayRole)
         return entryAt(index.row()).title;
@@ -168,8 +176,8 @@ QVariant EntryListModel::data(const QModelIndex &index, int role) const {
 }
 
 int EntryListModel::rowOf(const QString &id) const {
-    for (qsizetype row = 0; row < _visible.size(); ++row)
-        if (_entries[_visible[row]].id == id)
+    for (qsizetype row = 0; row < _shownCount(); ++row)
+        if (_entries[_positionOf(row)].id == id)
             return int(row);
     return -1;
 }

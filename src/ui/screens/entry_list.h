@@ -46,7 +46,7 @@ public:
     QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    const Entry &entryAt(int row) const { return _entries[_visible[row]]; }
+    const Entry &entryAt(int row) const { return _entries[_positionOf(row)]; }
     // The row of the visible entry with this id, or -1.
     int rowOf(const QString &id) const;
     bool vaultIsEmpty() const { return _entries.isEmpty(); }
@@ -58,6 +58,8 @@ private:
     // The search texts of _entries, made here from the last ones if the worker has not yet.
     const EntrySearchIndex &_currentIndex();
     void _refilter(bool narrowing);
+    qsizetype _shownCount() const { return _showsAll ? _entries.size() : _visible.size(); }
+    qsizetype _positionOf(qsizetype row) const { return _showsAll ? row : _visible[row]; }
 
     QList<Entry> _entries;
     // The search texts last made, and the entries they were made of: those of _entries or of an
@@ -65,7 +67,9 @@ private:
     std::shared_ptr<const EntrySearchIndex> _index;
     QList<Entry> _indexed;
     quint64 _indexTicket = 0;
+    // The positions of the entries shown, unless all are: then a large vault's list needs none.
     QList<qsizetype> _visible;
+    bool _showsAll = true;
     bool _favoritesOnly = false;
     QString _query;
     std::optional<QString> _displayedId;
