@@ -1,8 +1,10 @@
 #include "health.h"
 
 #include "password_tools.h"
+#include "wipe_later.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +26,24 @@ int penaltyTenths(IssueSet issues) {
     if (issues.contains(Issue::old))
         tenths += 2;
     return std::min(tenths, 10);
+}
+
+// Texts of the same list share their data: telling them apart needs no comparison.
+bool sameText(const QString &a, const QString &b) {
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+// Copying an id writes its count: in a large vault nearly every id is copied into the report, and
+// each copy waits for the id's cache line unless it was asked for this many entries ahead.
+constexpr qsizetype idsAhead = 8;
+
+void prefetchCount(const QString &text) {
+#if defined(__GNUC__)
+    // data_ptr() without const only hands the pointer out; nothing is written through it.
+    __builtin_prefetch(const_cast<QString &>(text).data_ptr().d_ptr(), 1);
+#else
+    Q_UNUSED(text);
+#endif
 }
 
 bool isWeak(const QString &password) {
@@ -68,49 +88,86 @@ QList<Issue> IssueSet::toList() const {
     return list;
 }
 
-qsizetype HealthMemo::_find(const Verdict &wanted, qsizetype from) const {
+HealthMemo &HealthMemo::operator=(const HealthMemo &other) {
+    HealthMemo copy = other;
+    return *this = std::move(copy);
+}
+
+HealthMemo &HealthMemo::operator=(HealthMemo &&other) noexcept {
+    // The list let go of is zeroed, if it held the last copy, as the destructor does.
+    wipeEntriesLater(std::exchange(_judged, std::move(other._judged)));
+    _verdicts = std::move(other._verdicts);
+    _touched = std::move(other._touched);
+    _touchedAll = other._touchedAll;
+    return *this;
+}
+
+HealthMemo::~HealthMemo() {
+    wipeEntriesLater(std::move(_judged));
+}
+
+qsizetype HealthMemo::_find(const QString &password, qsizetype from) const {
     constexpr qsizetype lookAhead = 16;
-    const qsizetype end = std::min(_verdicts.size(), from + lookAhead);
+    const qsizetype end = std::min(_judged.size(), from + lookAhead);
     for (qsizetype at = from; at < end; ++at)
-        if (_verdicts[at].samePassword(wanted))
+        if (sameText(_judged[at].password, password))
             return at;
     return -1;
 }
 
-void HealthMemo::_count(size_t password, int change) {
-    const auto uses = _uses.insert(password, _uses.value(password) + change);
-    if (*uses == 0)
-        _uses.erase(uses);
-    if (!_touchedAll)
-        _touched.insert(password);
-}
-
 void HealthMemo::_forget(qsizetype at) {
-    if (_verdicts[at].judged)
-        _count(_verdicts[at].password, -1);
+    if (_verdicts[at].judged && !_touchedAll)
+        _touched.insert(_verdicts[at].password);
 }
 
-void HealthMemo::_follow(const QList<Entry> &entries) {
+void HealthMemo::_countUses() {
+    if (!_touchedAll && _touched.isEmpty())
+        return;
+    QHash<size_t, int> uses;
+    if (!_touchedAll) {
+        uses.reserve(_touched.size());
+        for (const size_t password : std::as_const(_touched))
+            uses.insert(password, 0);
+    }
+    for (const Verdict &verdict : std::as_const(_verdicts)) {
+        if (!verdict.judged)
+            continue;
+        if (_touchedAll)
+            ++uses[verdict.password];
+        else if (const auto found = uses.find(verdict.password); found != uses.end())
+            ++*found;
+    }
+    for (Verdict &verdict : _verdicts) {
+        if (!verdict.judged)
+            continue;
+        if (const auto found = uses.constFind(verdict.password); found != uses.cend())
+            verdict.reused = *found > 1;
+    }
+    _touched.clear();
+}
+
+void HealthMemo::_follow(const QList<Entry> &entries, bool keep) {
     // A verdict depends on the password alone, so any remembered entry with the same password
-    // gives it: one walk pairs the two lists, both in the vault's order, by their passwords'
-    // hashes. The remembered entries before `from` are matched or forgotten.
+    // gives it: one walk pairs the two lists, both in the vault's order, by their passwords. The
+    // remembered list is alive, so an unchanged password shares its data and is known by that.
+    // The remembered entries before `from` are matched or forgotten.
     _touchedAll = _verdicts.isEmpty();
     QList<Verdict> verdicts;
     verdicts.reserve(entries.size());
     qsizetype from = 0;
     for (const Entry &entry : entries) {
+        const qsizetype at = entry.password.isEmpty() ? -1 : _find(entry.password, from);
         Verdict verdict;
-        if (!entry.password.isEmpty())
-            verdict = {qHash(entry.password, QHashSeed::globalSeed()), true, false};
-        const qsizetype at = _find(verdict, from);
         if (at >= 0) {
             for (; from < at; ++from)
                 _forget(from);
             from = at + 1;
             verdict = _verdicts[at];
-        } else if (verdict.judged) {
-            verdict.weak = isWeak(entry.password);
-            _count(verdict.password, 1);
+        } else if (!entry.password.isEmpty()) {
+            verdict = {qHash(entry.password, QHashSeed::globalSeed()), true,
+                       isWeak(entry.password)};
+            if (!_touchedAll)
+                _touched.insert(verdict.password);
         }
         verdicts.append(verdict);
     }
@@ -118,18 +175,14 @@ void HealthMemo::_follow(const QList<Entry> &entries) {
         _forget(from);
     _verdicts = std::move(verdicts);
     // Only a password whose count changed can have become reused or no longer be.
-    if (_touchedAll || !_touched.isEmpty()) {
-        for (Verdict &verdict : _verdicts)
-            if (verdict.judged && (_touchedAll || _touched.contains(verdict.password)))
-                verdict.reused = _uses.value(verdict.password) > 1;
-        _touched.clear();
-    }
+    _countUses();
+    wipeEntriesLater(std::exchange(_judged, keep ? entries : QList<Entry>()));
 }
 
 HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, HealthMemo *memo) {
     HealthMemo fresh;
     HealthMemo &judged = memo ? *memo : fresh;
-    judged._follow(entries);
+    judged._follow(entries, memo != nullptr);
 
     const DateTime cutOff = now.addUsecs(-oldAfterUsecs);
     const auto issuesAt = [&](qsizetype at) {
@@ -146,6 +199,8 @@ HealthReport HealthReport::analyze(const QList<Entry> &entries, DateTime now, He
     report._issues.reserve(flagged);
     qint64 penaltySum = 0;
     for (qsizetype at = 0; at < entries.size(); ++at) {
+        if (at + idsAhead < entries.size())
+            prefetchCount(entries[at + idsAhead].id);
         if (!judged._verdicts[at].judged)
             continue;
         ++report._total;

@@ -39,12 +39,21 @@ private:
 };
 
 // What the last judgement learnt, so that the next one after an edit looks again only at the
-// entries that changed: for each entry of the list judged, in its order, a seeded hash of its
-// password and whether that was weak; and how many entries use each password, by its hash. It
-// holds no password, so it needs no zeroing. Two passwords with the same 64-bit hash would be
-// taken for one, which no vault comes near.
+// entries that changed: the list judged, and for each of its entries, in its order, a seeded hash
+// of its password, whether that was weak and whether it was reused. The list is shared with its
+// owner's, so it costs no memory while that is the same list, and it keeps the remembered
+// passwords alive: an unchanged one is told by its text's data alone, without reading or hashing
+// it. Entries are zeroed when the memo lets go of them. Reuse is counted by the hashes: two
+// passwords with the same 64-bit hash would be taken for one, which no vault comes near.
 class HealthMemo {
 public:
+    HealthMemo() = default;
+    HealthMemo(const HealthMemo &) = default;
+    HealthMemo(HealthMemo &&) = default;
+    HealthMemo &operator=(const HealthMemo &other);
+    HealthMemo &operator=(HealthMemo &&other) noexcept;
+    ~HealthMemo();
+
     qsizetype size() const { return _verdicts.size(); }
 
 private:
@@ -55,22 +64,20 @@ private:
         bool judged = false;
         bool weak = false;
         bool reused = false;
-
-        bool samePassword(const Verdict &other) const {
-            return judged == other.judged && password == other.password;
-        }
     };
 
     // Takes the verdicts of the entries whose passwords are still there, and judges the others.
-    void _follow(const QList<Entry> &entries);
+    // With `keep`, it remembers `entries` for the next walk.
+    void _follow(const QList<Entry> &entries, bool keep);
     // Where a remembered entry with the same password is from `from` on, looking only a few
     // ahead: an edit moves one entry, and one that moved further is judged again as if new.
-    qsizetype _find(const Verdict &wanted, qsizetype from) const;
+    qsizetype _find(const QString &password, qsizetype from) const;
     void _forget(qsizetype at);
-    void _count(size_t password, int change);
+    // Reused or not, again, for the passwords of `_touched`, or for all.
+    void _countUses();
 
+    QList<Entry> _judged;
     QList<Verdict> _verdicts;
-    QHash<size_t, int> _uses;
     // The passwords whose count changed during a walk, unless every one did (the first walk).
     QSet<size_t> _touched;
     bool _touchedAll = false;

@@ -36,8 +36,12 @@ QCoro::Task<> VaultController::_judgeInBackground() {
     // Only for a screen that shows it: a terminal command that changes the vault and exits would
     // otherwise wait for a report nobody reads.
     if (_entries.isEmpty() ||
-        !isSignalConnected(QMetaMethod::fromSignal(&VaultController::healthJudged)))
+        !isSignalConnected(QMetaMethod::fromSignal(&VaultController::healthJudged))) {
+        // Nor does the memo keep the list it judged alive, which no judgement would replace.
+        if (_healthMemo.size() > 0)
+            releaseLater(std::exchange(_healthMemo, {}));
         co_return;
+    }
     _judgingFor = ticket;
     const QPointer<VaultController> self = this;
     auto judge = [entries = _entries, memo = _healthMemo, at = now()]() mutable {
@@ -50,6 +54,8 @@ QCoro::Task<> VaultController::_judgeInBackground() {
     try {
         judged = co_await runOnWorker(std::move(judge));
     } catch (const std::exception &) {
+        if (self)
+            releaseLater(std::exchange(_healthMemo, {}));
         co_return;
     }
     // A lock or a change meanwhile took a new ticket. The result may also come at once, before an

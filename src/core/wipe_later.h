@@ -20,7 +20,7 @@ void wipeLater(std::function<void()> wipe);
 void wipeEntriesLater(QList<Entry> entries);
 
 // Lets go of `value` on a pool thread: freeing a large vault's report or memo takes milliseconds
-// that the screen should not wait for. Only for what holds no secret.
+// that the screen should not wait for. Only for what holds no secret, or zeroes it when destroyed.
 template <typename T> void releaseLater(T value) {
     wipeLater([value = std::move(value)]() mutable { const T gone = std::move(value); });
 }

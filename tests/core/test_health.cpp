@@ -146,6 +146,14 @@ private slots:
             << QList{withPassword(a, u"abc"_s), withPassword(b, a.password), c};
         QTest::newRow("the same password moved to another entry")
             << QList{a, b, c} << QList{withPassword(a, {}), withPassword(b, a.password), c};
+        // As after a lock and unlock: equal texts that share no data.
+        const auto ownText = [](const QString &text) {
+            return QString(text.constData(), text.size());
+        };
+        QTest::newRow("the same passwords in texts of their own")
+            << QList{a, withPassword(b, a.password), c}
+            << QList{withPassword(a, ownText(a.password)), withPassword(b, ownText(a.password)),
+                     withPassword(c, ownText(u"abc"_s))};
     }
 
     void aRememberedJudgementFollowsEachChange() {

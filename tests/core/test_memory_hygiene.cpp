@@ -74,9 +74,16 @@ private slots:
     }
 
     // A vault large enough that each change builds its next list, its health judgement and their
-    // leftovers on workers: what they held goes with the lock too, also the password of an entry
-    // deleted before it and the one an edit replaced.
+    // leftovers on workers: a deleted entry's password goes once the deletion is done (the health
+    // memo keeps no list that no judgement follows), and everything goes with the lock. Judged
+    // ahead for a listener, as for the home screen, or only when asked.
+    void noPasswordOfALargeVaultOutlivesALock_data() {
+        QTest::addColumn<bool>("listened");
+        QTest::newRow("judged ahead") << true;
+        QTest::newRow("judged when asked") << false;
+    }
     void noPasswordOfALargeVaultOutlivesALock() {
+        QFETCH(bool, listened);
         const Secret master = makeSecret();
         const Secret first = makeSecret();
         const Secret second = makeSecret();
@@ -84,13 +91,17 @@ private slots:
         VaultFixture fixture;
         VaultController &controller = fixture.controller();
         awaitTask(controller.create(reveal(master)));
-        // The judgement runs ahead only while someone listens, as the home screen does.
-        QSignalSpy judged(&controller, &VaultController::healthJudged);
+        std::optional<QSignalSpy> judged;
+        if (listened)
+            judged.emplace(&controller, &VaultController::healthJudged);
         const auto change = [&](QCoro::Task<> task) {
-            judged.clear();
+            if (judged)
+                judged->clear();
             awaitTask(std::move(task));
-            return !judged.isEmpty() || judged.wait();
+            return !judged || !judged->isEmpty() || judged->wait();
         };
+        // Without a listener, the memo holds the list judged last until a change lets it go.
+        const auto ask = [&] { return judged || controller.health().total() > 0; };
         QList<Entry> many;
         for (qsizetype i = 0; i < VaultController::listOnWorkerFrom; ++i)
             many.append(Entry::create({.title = QStringLiteral("Isi %1").arg(i),
@@ -101,6 +112,7 @@ private slots:
         many.append(Entry::create({.title = QStringLiteral("Lama"), .password = reveal(deleted)},
                                   fixture.clock().now()));
         QVERIFY(change(controller.addAll(std::move(many))));
+        QVERIFY(ask());
         // Copies made apart from the change, as a screen makes them: a copy that lived through
         // the change would be the last holder of a text, which only its owner could zero.
         const auto titled = [&controller](const QString &title) {
@@ -110,10 +122,12 @@ private slots:
         Entry edited = titled(QStringLiteral("Mail"))
                            .edit({.password = reveal(second)}, fixture.clock().now());
         QVERIFY(change(controller.upsert(std::move(edited))));
+        QVERIFY(ask());
         const QString old = titled(QStringLiteral("Lama")).id;
         QVERIFY(change(controller.remove(old)));
         settle();
         QVERIFY(copiesInMemory({second.maskedUtf16}) > 0);
+        QCOMPARE(copiesInMemory({deleted.maskedUtf8, deleted.maskedUtf16}), 0);
 
         controller.lock();
         settle();
