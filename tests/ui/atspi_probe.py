@@ -5,6 +5,7 @@ Run inside `dbus-run-session`. Arguments: the program and its arguments. Exit st
 push button named "Simpan" was found, 1 when not, 77 when the bus or the X server cannot start.
 """
 import os
+import random
 import subprocess
 import sys
 import time
@@ -13,22 +14,33 @@ SKIP = 77
 
 
 def start_x_server():
-    read, write = os.pipe()
-    try:
-        server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    except OSError:
-        return None, None
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip() if number.strip() else None
+    """An X server on a random display number far above the ones desktops and tools take, as
+    tests/support/xvfb_display does: without a reset when its last client leaves, and on another
+    number when it does not come up."""
+    for number in random.sample(range(1000, 30000), 8):
+        read, write = os.pipe()
+        try:
+            server = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-displayfd", str(write), "-noreset", "-screen", "0",
+                 "1280x800x24", "-nolisten", "tcp"],
+                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except OSError:
+            os.close(read)
+            os.close(write)
+            return None, None
+        os.close(write)
+        said = b""
+        while not said.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            said += chunk
+        os.close(read)
+        if said.strip() == str(number).encode() and server.poll() is None:
+            return server, ":%d" % number
+        server.kill()
+        server.wait()
+    return None, None
 
 
 def find(node, role, name, depth=0):
