@@ -21,6 +21,17 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SEPAL_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SEPAL_WEB_HOST})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcrypto is loaded on first use, not linked (src/core/libcrypto.h), so dpkg-shlibdeps cannot
+# see it: its package is named here.
+if(NOT WIN32)
+    get_filename_component(libcrypto_file ${OPENSSL_CRYPTO_LIBRARY} REALPATH)
+    execute_process(COMMAND dpkg-query -S ${libcrypto_file} OUTPUT_VARIABLE libcrypto_owner
+                    ERROR_QUIET)
+    string(REGEX MATCH "^[^:]+" libcrypto_package "${libcrypto_owner}")
+    if(libcrypto_package)
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS ${libcrypto_package})
+    endif()
+endif()
 # Qt opens its window on Wayland through this plug-in, else through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 

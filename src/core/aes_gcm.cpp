@@ -1,12 +1,10 @@
 #include "crypto.h"
 
+#include "libcrypto.h"
 #include "wipe.h"
 #include "worker.h"
 
 #include <QStringDecoder>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 
 #include <climits>
 #include <memory>
@@ -21,19 +19,24 @@ constexpr int keyBytes = 32;
 constexpr int nonceBytes = 12;
 constexpr int tagBytes = 16;
 
+const libcrypto::Functions &ssl() {
+    return libcrypto::functions();
+}
+
 // The one cipher object, fetched once: an implicit fetch on every call is slow in OpenSSL 3.
 const EVP_CIPHER *aes256Gcm() {
-    static const std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
-        EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr), &EVP_CIPHER_free);
+    static const std::unique_ptr<EVP_CIPHER, decltype(libcrypto::Functions::EVP_CIPHER_free)>
+        cipher(ssl().EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr), ssl().EVP_CIPHER_free);
     if (!cipher)
         throw std::runtime_error("AES-256-GCM is not available");
     return cipher.get();
 }
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using CipherContext =
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(libcrypto::Functions::EVP_CIPHER_CTX_free)>;
 
 CipherContext newContext() {
-    CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherContext context(ssl().EVP_CIPHER_CTX_new(), ssl().EVP_CIPHER_CTX_free);
     if (!context)
         throw std::bad_alloc();
     return context;
@@ -66,17 +69,19 @@ Sealed sealInPlace(const SecretKey &key, QByteArray text) {
 
     Sealed sealed{randomBytes(nonceBytes), {}, QByteArray(tagBytes, Qt::Uninitialized)};
     const auto context = newContext();
-    check(
-        EVP_EncryptInit_ex2(context.get(), aes256Gcm(), key.data(), bytesOf(sealed.nonce), nullptr),
-        "init");
+    check(ssl().EVP_EncryptInit_ex2(context.get(), aes256Gcm(), key.data(), bytesOf(sealed.nonce),
+                                    nullptr),
+          "init");
     int written = 0;
     if (!text.isEmpty())
-        check(EVP_EncryptUpdate(context.get(), bytesOf(text), &written, bytesOf(text),
-                                int(text.size())),
+        check(ssl().EVP_EncryptUpdate(context.get(), bytesOf(text), &written, bytesOf(text),
+                                      int(text.size())),
               "encrypt");
     int finalWritten = 0;
-    check(EVP_EncryptFinal_ex(context.get(), bytesOf(text) + written, &finalWritten), "finish");
-    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, tagBytes, sealed.mac.data()),
+    check(ssl().EVP_EncryptFinal_ex(context.get(), bytesOf(text) + written, &finalWritten),
+          "finish");
+    check(ssl().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_GET_TAG, tagBytes,
+                                    sealed.mac.data()),
           "tag");
     wipe.dismiss();
     sealed.cipherText = std::move(text);
@@ -97,11 +102,12 @@ QByteArray openInPlace(const SecretKey &key, Sealed sealed) {
         throw std::length_error("Payload too large");
 
     const auto context = newContext();
-    check(EVP_DecryptInit_ex2(context.get(), aes256Gcm(), nullptr, nullptr, nullptr), "init");
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_IVLEN, int(sealed.nonce.size()),
-                            nullptr) != 1)
+    check(ssl().EVP_DecryptInit_ex2(context.get(), aes256Gcm(), nullptr, nullptr, nullptr), "init");
+    if (ssl().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_IVLEN, int(sealed.nonce.size()),
+                                  nullptr) != 1)
         throw FormatError("Vault file: unsupported nonce length");
-    check(EVP_DecryptInit_ex2(context.get(), nullptr, key.data(), bytesOf(sealed.nonce), nullptr),
+    check(ssl().EVP_DecryptInit_ex2(context.get(), nullptr, key.data(), bytesOf(sealed.nonce),
+                                    nullptr),
           "init");
 
     QByteArray text = std::move(sealed.cipherText);
@@ -111,12 +117,13 @@ QByteArray openInPlace(const SecretKey &key, Sealed sealed) {
     auto wipe = wipeOnExit(text);
     int written = 0;
     if (!text.isEmpty())
-        check(EVP_DecryptUpdate(context.get(), bytes, &written, bytes, int(text.size())),
+        check(ssl().EVP_DecryptUpdate(context.get(), bytes, &written, bytes, int(text.size())),
               "decrypt");
-    check(EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, tagBytes, sealed.mac.data()),
+    check(ssl().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_AEAD_SET_TAG, tagBytes,
+                                    sealed.mac.data()),
           "tag");
     int finalWritten = 0;
-    if (EVP_DecryptFinal_ex(context.get(), bytes + written, &finalWritten) != 1)
+    if (ssl().EVP_DecryptFinal_ex(context.get(), bytes + written, &finalWritten) != 1)
         throw WrongPasswordException();
     wipe.dismiss();
     return text;
@@ -144,7 +151,9 @@ void prepareOpen() {
 namespace detail {
 
 void releaseCryptoThreadState() {
-    OPENSSL_thread_stop();
+    // A thread that never used the library leaves it unloaded.
+    if (const libcrypto::Functions *loaded = libcrypto::ifLoaded())
+        loaded->OPENSSL_thread_stop();
 }
 
 } // namespace detail

@@ -1,6 +1,6 @@
 #include "base64.h"
 
-#include <openssl/evp.h>
+#include "libcrypto.h"
 
 #include <array>
 #include <cstdint>
@@ -80,9 +80,9 @@ qsizetype encodedSize(qsizetype byteCount) {
 
 char *encodeInto(QByteArrayView bytes, char *out) {
     // EVP_EncodeBlock adds no line breaks but does write a terminating NUL.
-    const int length =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out),
-                        reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
+    const int length = libcrypto::functions().EVP_EncodeBlock(
+        reinterpret_cast<unsigned char *>(out),
+        reinterpret_cast<const unsigned char *>(bytes.data()), int(bytes.size()));
     return out + length;
 }
 

@@ -1,9 +1,8 @@
 #include "totp.h"
 
+#include "libcrypto.h"
 #include "otpauth.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <sodium.h>
 
 #include <array>
@@ -15,13 +14,13 @@ namespace {
 const EVP_MD *digestOf(Algorithm algorithm) {
     switch (algorithm) {
     case Algorithm::sha256:
-        return EVP_sha256();
+        return libcrypto::functions().EVP_sha256();
     case Algorithm::sha512:
-        return EVP_sha512();
+        return libcrypto::functions().EVP_sha512();
     case Algorithm::sha1:
         break;
     }
-    return EVP_sha1();
+    return libcrypto::functions().EVP_sha1();
 }
 
 qint64 floorDiv(qint64 value, qint64 divisor) {
@@ -40,8 +39,9 @@ QString hotp(const SecretKey &key, quint64 counter, int digits, Algorithm algori
     std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
     unsigned int macSize = 0;
     const unsigned char empty = 0;
-    HMAC(digestOf(algorithm), key.empty() ? &empty : key.data(), int(key.size()), message.data(),
-         message.size(), mac.data(), &macSize);
+    libcrypto::functions().HMAC(digestOf(algorithm), key.empty() ? &empty : key.data(),
+                                int(key.size()), message.data(), message.size(), mac.data(),
+                                &macSize);
     // Dynamic truncation: four bytes from where the last byte's low nibble points.
     const std::size_t offset = mac[macSize - 1] & 0x0f;
     quint32 value = (quint32(mac[offset] & 0x7f) << 24) | (quint32(mac[offset + 1]) << 16) |

@@ -196,6 +196,25 @@ private slots:
         QCOMPARE(first.process().state(), QProcess::Running);
     }
 
+    // What only the breach and update checks or an open vault need stays unloaded until then:
+    // each of these would cost every start milliseconds.
+    void theFirstScreenLoadsNoNetworkOrCipherLibrary() {
+        Program sepal(_home->path());
+        QProcessEnvironment environment = sepal.process().processEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("sepal.startup.info=true"));
+        sepal.process().setProcessEnvironment(environment);
+        sepal.process().start();
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += sepal.process().readAllStandardError(), said.contains("first screen")), 20000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(sepal.process().processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char *library : {"libQt6Network", "libsepal-net", "libcrypto.so", "libkrb5"})
+            QVERIFY2(!mapped.contains(library), library);
+    }
+
     void aCrashedRunDoesNotBlockTheNext() {
         {
             Program crashed(_home->path());
