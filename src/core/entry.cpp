@@ -164,6 +164,22 @@ void sortEntries(QList<Entry> &entries) {
     }
 }
 
+namespace {
+
+// Each id of a large list is compared and copied in turn, and each waits for its text's cache
+// line; asked for this many entries ahead, the line is there when the walk reaches it.
+constexpr qsizetype idsAhead = 8;
+
+void prefetch(const void *address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address, 1);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+} // namespace
+
 QList<Entry> withReplaced(const QList<Entry> &entries, const QString &id,
                           const std::optional<Entry> &replacement) {
     // Its place in the list without the replaced entries: the list is sorted with them too, and
@@ -178,6 +194,8 @@ QList<Entry> withReplaced(const QList<Entry> &entries, const QString &id,
     QList<Entry> next;
     next.reserve(entries.size() + 1);
     for (qsizetype at = 0; at < entries.size(); ++at) {
+        if (at + idsAhead < entries.size())
+            prefetch(entries[at + idsAhead].id.constData());
         if (at == place)
             next.append(*replacement);
         const Entry &entry = entries[at];
