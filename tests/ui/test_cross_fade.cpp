@@ -95,8 +95,10 @@ private slots:
         // Drawn, but not yet pictured: the window still shows the outgoing screen alone.
         QCOMPARE(window.shown(), outgoingColour);
 
-        QTRY_VERIFY(fade->findChild<QVariantAnimation *>());
-        auto *animation = fade->findChild<QVariantAnimation *>();
+        // Held as soon as it starts, before any of its own frames.
+        QVariantAnimation *animation = nullptr;
+        while (!(animation = fade->findChild<QVariantAnimation *>()))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         animation->pause();
         const QEasingCurve easing(QEasingCurve::OutCubic);
         for (const int ms : steps) {

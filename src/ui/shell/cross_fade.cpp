@@ -9,6 +9,12 @@
 
 namespace sepal {
 
+namespace {
+
+constexpr int frameMs = 16;
+
+} // namespace
+
 CrossFade::CrossFade(QWidget *incoming, QImage &picture, int durationMs, QWidget *parent)
     : QWidget(parent), _incoming(incoming), _picture(picture) {
     setObjectName(QStringLiteral("crossFade"));
@@ -19,13 +25,13 @@ CrossFade::CrossFade(QWidget *incoming, QImage &picture, int durationMs, QWidget
     setGeometry(parent->rect());
     raise();
     show();
-    // The incoming screen fills itself in the turn that made it and is pictured in a later one,
-    // after what else waits (a timer: a posted call would run in the same turn), so that each
-    // step stays within a frame.
+    // The incoming screen fills itself in the turn that made it and is pictured a frame later,
+    // once the turns between have done its layouts and laid out its lists' first rows: two steps
+    // within a frame each instead of one of two.
     auto *later = new QTimer(this);
     later->setSingleShot(true);
     connect(later, &QTimer::timeout, this, [this, durationMs] { _start(durationMs); });
-    later->start(0);
+    later->start(frameMs);
 }
 
 void CrossFade::_start(int durationMs) {
