@@ -1,7 +1,7 @@
 #pragma once
 
 // OpenSSL's libcrypto, which the Linux program loads on first use rather than at start: linked,
-// its relocations would cost every start some 2.5 ms before main(), and nothing needs it before
+// loading it would cost every start about 2 ms before main(), and nothing needs it before
 // a vault is opened, saved or shows a one-time code. The Windows build links it statically,
 // which costs the start nothing; there the functions are the linked ones.
 
