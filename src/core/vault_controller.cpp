@@ -147,7 +147,9 @@ void VaultController::_applyPayload(Payload payload, const KdfParams &kdf) {
     // Sorted already on the worker.
     _setSortedEntries(std::move(payload.entries));
     _status = VaultStatus::unlocked;
-    releaseFreeHeap();
+    // Freed heap is not handed back here: the trim holds the heap's lock through its whole walk,
+    // right when the screens fill in, and every allocation of the UI thread would wait for it.
+    // The window hands it back once its switch to the home screen has ended.
 }
 
 QCoro::Task<bool> VaultController::_openWith(SecretKey key, VaultEnvelope envelope) {
