@@ -11,6 +11,8 @@
 #include "widget_benchmarks.h"
 #include "x_server.h"
 
+#include "app/application.h"
+#include "core/heap.h"
 #include "core/vault_controller.h"
 #include "ui/controls/app_text_field.h"
 #include "ui/screens/entry_list.h"
@@ -56,6 +58,8 @@ struct Program {
         });
         test::awaitTask(controller->init());
         shell = std::make_unique<AppShell>(*controller);
+        // The program's own heap settings, which change what a lock and an unlock cost.
+        manageHeap(*controller, *shell);
         shell->resize(1120, 720);
         shell->show();
         spinEventLoop(600);
@@ -206,6 +210,8 @@ void print(int size) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at its start, before any pool thread exists.
+    limitHeapArenas();
     const XServer server;
     platform = server.useForThisProcess() ? QStringLiteral("x11") : QStringLiteral("offscreen");
     benchmark::RegisterBenchmark("cycles/10k", [](benchmark::State &s) { cycles(s, mediumVault); })
