@@ -20,6 +20,24 @@ namespace sepal {
 namespace {
 
 std::atomic<bool> trimAfterWipes = false;
+// -1 until the program manages its heap: a process that never asked keeps the allocator's own.
+std::atomic<int> keptWanted = -1;
+std::atomic<int> keptHolds = 0;
+// About what an unlock reads while its key is derived: a file of up to a quarter of 64 MiB.
+constexpr std::size_t keptRoom = 16 << 20;
+
+void applyHeapLimits() {
+#ifdef __GLIBC__
+    if (keptWanted < 0)
+        return;
+    const bool keep = keptWanted > 0 || keptHolds > 0;
+    // The allocator's own limits, fixed: it would otherwise raise them with every large block
+    // freed and keep up to 64 MiB at the end of each arena.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, keep ? 64 << 20 : 128 << 10);
+    trimAfterWipes = !keep;
+#endif
+}
 
 } // namespace
 
@@ -32,15 +50,23 @@ void releaseFreeHeap() {
 }
 
 void keepFreeHeap(bool keep) {
+    keptWanted = keep ? 1 : 0;
+    applyHeapLimits();
+}
+
+HeapKept::HeapKept() {
+    ++keptHolds;
+    applyHeapLimits();
 #ifdef __GLIBC__
-    // The allocator's own limits, fixed: it would otherwise raise them with every large block
-    // freed and keep up to 64 MiB at the end of each arena.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, keep ? 64 << 20 : 128 << 10);
-    trimAfterWipes = !keep;
-#else
-    Q_UNUSED(keep);
+    // Room at the end of the main heap now, while growing it is quick, for what is read meanwhile.
+    if (keptWanted >= 0)
+        std::free(std::malloc(keptRoom));
 #endif
+}
+
+HeapKept::~HeapKept() {
+    --keptHolds;
+    applyHeapLimits();
 }
 
 void wipesDone() {

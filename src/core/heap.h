@@ -15,6 +15,18 @@ void releaseFreeHeap();
 // the heap is also trimmed whenever the wipes run out (wipesDone).
 void keepFreeHeap(bool keep);
 
+// Keeps freed heap while it lives, whatever keepFreeHeap asked, and readies room at the main heap's
+// end. An unlock holds one: the key derivation maps and fills its memory first, and while it does
+// the kernel lets no thread grow or shrink its heap; a pool thread doing so then would hold the
+// heap's lock, which the screen's thread needs, for as long.
+class HeapKept final {
+public:
+    HeapKept();
+    ~HeapKept();
+    HeapKept(const HeapKept &) = delete;
+    HeapKept &operator=(const HeapKept &) = delete;
+};
+
 // Called by the wipe queue on its pool thread when no wipe is left: a copy of the texts that a
 // worker let go only after the lock's own trim (a judging or search texts still being made) is
 // freed by a later wipe, which would otherwise stay resident until the next unlock and lock.

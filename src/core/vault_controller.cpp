@@ -90,6 +90,7 @@ QCoro::Task<> VaultController::create(QString masterPassword) {
 }
 
 QCoro::Task<bool> VaultController::unlock(QString masterPassword) {
+    const HeapKept heapKept;
     try {
         co_await _claim();
     } catch (const VaultLockError &) {

@@ -1,14 +1,18 @@
 // Zeroed pages of a buffer still in use go back to the system: only the pages wholly inside the
-// range, never one that the buffer shares with what lies before or after it.
+// range, never one that the buffer shares with what lies before or after it. A held heap keeps what
+// is freed even while freed memory is meant to go back at once.
 #include "core/heap.h"
 
 #include <QScopeGuard>
 #include <QTest>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace sepal;
@@ -51,6 +55,33 @@ private slots:
                 gone.append(i);
         }
         QCOMPARE(gone, released);
+    }
+
+    void aHeldHeapKeepsWhatIsFreed_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held") << true;
+        QTest::newRow("not held") << false;
+    }
+
+    void aHeldHeapKeepsWhatIsFreed() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator has no limits to set");
+#endif
+        QFETCH(bool, held);
+        keepFreeHeap(false);
+        std::optional<HeapKept> kept;
+        if (held)
+            kept.emplace();
+        constexpr std::size_t size = 8 << 20;
+        // What an earlier row kept would serve the block without the heap growing.
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().arena;
+        void *block = std::malloc(size);
+        QVERIFY(block);
+        static_cast<volatile char *>(block)[0] = 1;
+        QVERIFY(mallinfo2().arena >= before + size);
+        std::free(block);
+        QCOMPARE(mallinfo2().arena >= before + size, held);
     }
 };
 
